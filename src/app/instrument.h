@@ -1,0 +1,35 @@
+// The run-wide record: everything the program holds for the whole run, created once.
+#pragma once
+
+#include <string>
+
+#include "app/platform_seam.h"
+#include "engine/grain_engine.h"
+#include "engine/wave_format.h"
+#include "output/output_config.h"
+#include "output/play_state.h"
+#include "params/parameter_store.h"
+#include "soundfile/recording.h"
+
+namespace morsello {
+
+struct Instrument {
+    PlatformSeam platform;
+    ParameterStore params;
+    GrainEngine engine;
+    OutputConfig output;
+    WaveFormat outputFormat;  // the output format record: derived from output at each open
+    PlayState play;
+    Recording recording;
+    std::string soundDirectory = ".";
+};
+
+// Parameter store with its defaults, engine tables, the test tone with a full reset, the pool.
+void InitInstrument(Instrument& instrument);
+
+// Ramps are scheduled in output frames against the engine's frame counter.
+inline RampClock Clock(const Instrument& instrument) {
+    return RampClock{instrument.output.rate, instrument.engine.sampleCounter};
+}
+
+}  // namespace morsello

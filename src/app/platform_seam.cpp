@@ -1,0 +1,35 @@
+// Calls through the platform seam, doing nothing where the seam has no entry.
+#include "app/platform_seam.h"
+
+namespace morsello {
+
+Answer ShowMessage(const PlatformSeam& seam, std::string_view title, std::string_view text,
+                   MessageButtons buttons) {
+    return seam.messageBox ? seam.messageBox(title, text, buttons) : Answer::Ok;
+}
+
+void PostWindowMessage(const PlatformSeam& seam, int message, intptr_t wParam, intptr_t lParam) {
+    if (seam.postMessage) seam.postMessage(message, wParam, lParam);
+}
+
+void SetControlText(const PlatformSeam& seam, int controlId, std::string_view text) {
+    if (seam.setControlText) seam.setControlText(controlId, text);
+}
+
+void SetControlCheck(const PlatformSeam& seam, int controlId, bool checked) {
+    if (seam.setControlCheck) seam.setControlCheck(controlId, checked);
+}
+
+void SetControlEnabled(const PlatformSeam& seam, int controlId, bool enabled) {
+    if (seam.setControlEnabled) seam.setControlEnabled(controlId, enabled);
+}
+
+std::optional<std::string> ChooseFile(const PlatformSeam& seam, const FileChoice& choice) {
+    return seam.chooseFile ? seam.chooseFile(choice) : std::nullopt;
+}
+
+bool IsKeyDown(const PlatformSeam& seam, Key key) {
+    return seam.isKeyDown ? seam.isKeyDown(key) : false;
+}
+
+}  // namespace morsello

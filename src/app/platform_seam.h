@@ -1,0 +1,44 @@
+// The one seam between the core and the desktop: message boxes, window messages, controls, keys.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace morsello {
+
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+enum class Key { Shift, Q };
+
+struct FileChoice {
+    std::string title;
+    std::string filter;          // e.g. "Wave files (*.wav)"
+    std::string initialDirectory;
+    bool save = false;
+};
+
+// Filled by the Qt shell, by the headless renderer and by tests. An empty entry does nothing
+// (a message box then answers Ok, a file choice is cancelled, no key is down).
+struct PlatformSeam {
+    std::function<Answer(std::string_view title, std::string_view text, MessageButtons buttons)> messageBox;
+    std::function<void(int message, intptr_t wParam, intptr_t lParam)> postMessage;
+    std::function<void(int controlId, std::string_view text)> setControlText;
+    std::function<void(int controlId, bool checked)> setControlCheck;
+    std::function<void(int controlId, bool enabled)> setControlEnabled;
+    std::function<std::optional<std::string>(const FileChoice& choice)> chooseFile;
+    std::function<bool(Key key)> isKeyDown;
+};
+
+Answer ShowMessage(const PlatformSeam& seam, std::string_view title, std::string_view text,
+                   MessageButtons buttons = MessageButtons::Ok);
+void PostWindowMessage(const PlatformSeam& seam, int message, intptr_t wParam = 0, intptr_t lParam = 0);
+void SetControlText(const PlatformSeam& seam, int controlId, std::string_view text);
+void SetControlCheck(const PlatformSeam& seam, int controlId, bool checked);
+void SetControlEnabled(const PlatformSeam& seam, int controlId, bool enabled);
+std::optional<std::string> ChooseFile(const PlatformSeam& seam, const FileChoice& choice);
+bool IsKeyDown(const PlatformSeam& seam, Key key);
+
+}  // namespace morsello

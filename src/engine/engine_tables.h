@@ -1,0 +1,23 @@
+// Constant tables of the engine: raised-cosine envelope, constant-power pan and the test tone.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace morsello {
+
+constexpr int kEnvelopeSize = 8192;      // indexed by a 28-bit envelope phase >> 15
+constexpr int kPanSize = 8193;           // entries 0..8192; entry 8192 - i is the cosine of entry i
+constexpr int kTestToneFrames = 8192;
+constexpr int kTestToneGuard = 2;        // zero samples after the tone for the interpolation
+
+struct EngineTables {
+    std::array<int16_t, kEnvelopeSize> envelope{};
+    std::array<int16_t, kPanSize> pan{};
+    int32_t panCentre = 0;  // pan[4096]: each channel's gain for a centred grain
+    std::array<int16_t, kTestToneFrames + kTestToneGuard> testTone{};
+};
+
+void BuildEngineTables(EngineTables& tables);
+
+}  // namespace morsello

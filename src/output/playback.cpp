@@ -1,0 +1,39 @@
+// Engine effects of starting, stopping and rendering a buffer.
+#include "output/playback.h"
+
+#include "engine/render_frames.h"
+
+namespace morsello {
+
+void BeginPlayback(Instrument& instrument, PlayReason reason) {
+    GrainEngine& engine = instrument.engine;
+    DeriveOutputFormat(instrument.outputFormat, instrument.output, engine);
+    engine.rateRatio = RateRatio(instrument.output.rate, engine.source.format.samplesPerSecond);
+    const bool keepState = reason == PlayReason::Midi || instrument.recording.recording;
+    PrepareStart(engine, instrument.params, keepState, instrument.output.restartLoopOnPlay);
+    instrument.play.playing = true;
+    instrument.play.continuePlay = false;
+    instrument.play.stopping = false;
+}
+
+bool RequestStop(Instrument& instrument) {
+    if (instrument.play.stopping) return false;
+    instrument.play.stopping = true;
+    if (!instrument.output.softStop) return true;
+    ShortenGrainsForSoftStop(instrument.engine, instrument.output.rate / 2);
+    return false;
+}
+
+bool StopFinished(const Instrument& instrument) {
+    return instrument.play.stopping && instrument.engine.activeGrainCount == 0;
+}
+
+void RenderOutputBuffer(Instrument& instrument, int16_t* out) {
+    const RenderRequest request{out, instrument.output.bufferFrames, Shape(instrument.output),
+                                instrument.play.stopping};
+    RenderFrames(instrument.engine, instrument.params, request);
+    RecordBuffer(instrument.recording, instrument.platform, instrument.outputFormat, out,
+                 instrument.output.bufferFrames);
+}
+
+}  // namespace morsello

@@ -1,0 +1,24 @@
+// The device-free half of the play cycle: what a start, a stop and a rendered buffer do.
+#pragma once
+
+#include <cstdint>
+
+#include "app/instrument.h"
+
+namespace morsello {
+
+// A start: the output format is derived, rateRatio set from the source rate, and the engine
+// reset unless the start keeps its state (a MIDI start, or a recording running).
+void BeginPlayback(Instrument& instrument, PlayReason reason);
+
+// A stop request. Returns true when the device must close at once (soft stop off); otherwise the
+// sounding grains are shortened to half a second and no new grains start.
+bool RequestStop(Instrument& instrument);
+
+// A soft stop is over once no grain is left.
+bool StopFinished(const Instrument& instrument);
+
+// Renders bufferFrames frames into out and appends them to the recording when one is open.
+void RenderOutputBuffer(Instrument& instrument, int16_t* out);
+
+}  // namespace morsello

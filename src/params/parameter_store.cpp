@@ -1,0 +1,67 @@
+// Glides of the parameter store, stepped once per control tick.
+#include "params/parameter_store.h"
+
+#include <cstdint>
+
+#include "engine/fixed_point.h"
+
+namespace morsello {
+
+constexpr int64_t kTickFrames = 100;
+
+void InitParameterStore(ParameterStore& store) {
+    for (int i = 0; i < kParamCount; ++i) {
+        const int32_t value = DefaultValue(static_cast<ParamId>(i));
+        store.defaultValues[i] = value;
+        store.ramps[i] = Ramp{0.0f, 0.0f, value, 0};
+    }
+}
+
+void Glide(ParameterStore& store, ParamId id, int32_t value, float time64, RampClock clock) {
+    Ramp& ramp = store.ramps[Index(id)];
+    ramp.target = value;
+    const int32_t duration = T(static_cast<double>(clock.rate) * static_cast<double>(time64) * 0.015625);
+    if (duration <= 0) {
+        // A change time of 0 or below: the change is made at once.
+        ramp.current = static_cast<float>(value);
+        ramp.step = 0.0f;
+        ramp.endSample = clock.sampleCounter;
+        return;
+    }
+    // The 100000 offsets are applied to both sides before the subtraction.
+    ramp.step = static_cast<float>((static_cast<double>(value) + 100000.0) -
+                                   (static_cast<double>(ramp.current) + 100000.0));
+    ramp.step = static_cast<float>(static_cast<double>(ramp.step) / duration);
+    ramp.step = static_cast<float>(static_cast<double>(ramp.step) * 100.0);
+    ramp.endSample = WrapAdd(clock.sampleCounter, duration);
+}
+
+void SetFromSlider(ParameterStore& store, ParamId id, int32_t value, RampClock clock) {
+    if (id == ParamId::ChangeTime) {
+        Ramp& ramp = store.ramps[Index(id)];
+        ramp.target = value;
+        ramp.current = static_cast<float>(value);
+        return;
+    }
+    Glide(store, id, value, static_cast<float>(ChangeTime(store)), clock);
+}
+
+void AdvanceRamps(ParameterStore& store, int32_t sampleCounter) {
+    for (Ramp& ramp : store.ramps) {
+        const int64_t left = int64_t{ramp.endSample} - sampleCounter;
+        if (left < 0) continue;  // over
+        if (left < kTickFrames)
+            ramp.current = static_cast<float>(ramp.target);  // last tick lands on the target
+        else
+            ramp.current = static_cast<float>(static_cast<double>(ramp.current) + ramp.step);
+    }
+}
+
+void SettleAll(ParameterStore& store) {
+    for (Ramp& ramp : store.ramps) {
+        ramp.current = static_cast<float>(ramp.target);
+        ramp.endSample = 0;
+    }
+}
+
+}  // namespace morsello

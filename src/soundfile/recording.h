@@ -1,0 +1,48 @@
+// Recording the output to a WAV file while it plays.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "app/platform_seam.h"
+#include "engine/wave_format.h"
+
+namespace morsello {
+
+constexpr int kWavHeaderSize = 48;
+constexpr int kRecordControl = 1032;  // the "&Record" switch of the main window
+
+struct Recording {
+    bool recording = false;                    // a recording file is open
+    std::FILE* file = nullptr;
+    uint32_t buffersWritten = 0;
+    std::array<uint8_t, kWavHeaderSize> header{};
+    int sameFileMode = 1;                      // 1: always "nibbet.wav"; 0: numbered names
+    int outputFileNumber = 0;                  // 0..99, the next numbered name
+};
+
+// The file name the next recording takes: "nibbet.wav", or "nibbet%2d.wav" in numbered mode,
+// which also advances the number (99 is followed by 0).
+std::string NextRecordingName(Recording& recording);
+
+// Starts a recording in soundDirectory when none is open, else finishes the open one. A file that
+// cannot be opened releases the Record switch (control 1032) through the seam.
+void ToggleRecord(Recording& recording, const PlatformSeam& seam, const std::string& soundDirectory,
+                  const WaveFormat& outputFormat, int32_t bufferFrames);
+
+// Creates the file and writes the header with the given format. Returns 1, or 0 after the
+// "Could not open soundfile for output" box.
+int OpenRecording(Recording& recording, const PlatformSeam& seam, const std::string& path,
+                  const WaveFormat& outputFormat);
+
+// Appends one rendered buffer (frames x blockAlign bytes) when a recording is open. A short write
+// shows "Error writing soundfile" and ends the recording.
+void RecordBuffer(Recording& recording, const PlatformSeam& seam, const WaveFormat& outputFormat,
+                  const int16_t* samples, int32_t frames);
+
+// Writes the sizes into the header and closes the file.
+void CloseRecording(Recording& recording, int32_t bufferFrames);
+
+}  // namespace morsello

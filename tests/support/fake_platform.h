@@ -1,0 +1,46 @@
+// A platform seam for tests: records every message box and control change, answers as told.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/platform_seam.h"
+
+namespace morsello::testing {
+
+struct ShownMessage {
+    std::string title;
+    std::string text;
+    MessageButtons buttons;
+};
+
+struct FakePlatform {
+    std::vector<ShownMessage> messages;
+    std::vector<Answer> answers;  // given to message boxes in order; Ok when used up
+    std::map<int, std::string> controlText;
+    std::map<int, bool> controlCheck;
+    std::map<int, bool> controlEnabled;
+    std::vector<int> postedMessages;
+    std::map<Key, bool> keys;
+
+    // A seam whose entries write into this fake; the fake must outlive it.
+    PlatformSeam Seam() {
+        PlatformSeam seam;
+        seam.messageBox = [this](std::string_view title, std::string_view text, MessageButtons buttons) {
+            messages.push_back({std::string(title), std::string(text), buttons});
+            if (answers.empty()) return Answer::Ok;
+            const Answer answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        };
+        seam.postMessage = [this](int message, intptr_t, intptr_t) { postedMessages.push_back(message); };
+        seam.setControlText = [this](int id, std::string_view text) { controlText[id] = std::string(text); };
+        seam.setControlCheck = [this](int id, bool checked) { controlCheck[id] = checked; };
+        seam.setControlEnabled = [this](int id, bool enabled) { controlEnabled[id] = enabled; };
+        seam.isKeyDown = [this](Key key) { return keys[key]; };
+        return seam;
+    }
+};
+
+}  // namespace morsello::testing
