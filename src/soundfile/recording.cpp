@@ -1,0 +1,144 @@
+// Recording the output to a WAV file while it plays.
+#include "soundfile/recording.h"
+
+#include <bit>
+#include <string_view>
+
+namespace morsello {
+namespace {
+
+// Offsets in the 48-byte header: RIFF lead, a 20-byte format chunk, the data chunk header.
+constexpr std::size_t kRiffTagAt = 0;
+constexpr std::size_t kRiffSizeAt = 4;
+constexpr std::size_t kWaveTagAt = 8;
+constexpr std::size_t kFmtTagAt = 12;
+constexpr std::size_t kFmtSizeAt = 16;
+constexpr std::size_t kFormatAt = 20;  // the 18-byte output format record, then two zero bytes
+constexpr std::size_t kBlockAlignAt = 32;
+constexpr std::size_t kDataTagAt = 40;
+constexpr std::size_t kDataSizeAt = 44;
+
+constexpr uint32_t kFmtChunkSize = 20;
+constexpr uint32_t kRiffOverData = 40;  // RIFF size = data size + the header after the RIFF size
+constexpr int kLastFileNumber = 99;
+
+constexpr std::string_view kErrorTitle = "Soundfile error";
+
+// Buffers go to the file as they lie in memory, which must then be little-endian 16-bit.
+static_assert(std::endian::native == std::endian::little);
+
+using Header = std::array<uint8_t, kWavHeaderSize>;
+
+void PutU16(Header& header, std::size_t at, uint16_t value) {
+    header[at] = static_cast<uint8_t>(value);
+    header[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutU32(Header& header, std::size_t at, uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) header[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void PutTag(Header& header, std::size_t at, std::string_view tag) {
+    for (std::size_t i = 0; i < tag.size(); ++i) header[at + i] = static_cast<uint8_t>(tag[i]);
+}
+
+void PutFormat(Header& header, const WaveFormat& format) {
+    PutU16(header, kFormatAt + 0, format.formatTag);
+    PutU16(header, kFormatAt + 2, format.channels);
+    PutU32(header, kFormatAt + 4, format.samplesPerSecond);
+    PutU32(header, kFormatAt + 8, format.averageBytesPerSecond);
+    PutU16(header, kFormatAt + 12, format.blockAlign);
+    PutU16(header, kFormatAt + 14, format.bitsPerSample);
+    PutU16(header, kFormatAt + 16, format.extraSize);
+}
+
+// A header with its sizes at 0 and the given format.
+Header StartHeader(const WaveFormat& format) {
+    Header header{};
+    PutTag(header, kRiffTagAt, "RIFF");
+    PutTag(header, kWaveTagAt, "WAVE");
+    PutTag(header, kFmtTagAt, "fmt ");
+    PutU32(header, kFmtSizeAt, kFmtChunkSize);
+    PutFormat(header, format);
+    PutTag(header, kDataTagAt, "data");
+    return header;
+}
+
+bool WriteHeader(const Recording& recording) {
+    return std::fwrite(recording.header.data(), 1, recording.header.size(), recording.file) ==
+           recording.header.size();
+}
+
+void CloseFile(Recording& recording) {
+    std::fclose(recording.file);
+    recording.file = nullptr;
+    recording.recording = false;
+}
+
+}  // namespace
+
+std::string NextRecordingName(Recording& recording) {
+    if (recording.sameFileMode == 1) return "nibbet.wav";
+    char name[32];
+    std::snprintf(name, sizeof name, "nibbet%2d.wav", recording.outputFileNumber);
+    recording.outputFileNumber = recording.outputFileNumber + 1 > kLastFileNumber ? 0 : recording.outputFileNumber + 1;
+    return name;
+}
+
+void ToggleRecord(Recording& recording, const PlatformSeam& seam, const std::string& soundDirectory,
+                  const WaveFormat& outputFormat, int32_t bufferFrames) {
+    if (recording.recording) {
+        CloseRecording(recording, bufferFrames);
+        return;
+    }
+    const std::string path = soundDirectory + "/" + NextRecordingName(recording);
+    recording.recording = OpenRecording(recording, seam, path, outputFormat) == 1;
+    if (!recording.recording) SetControlCheck(seam, kRecordControl, false);
+}
+
+int OpenRecording(Recording& recording, const PlatformSeam& seam, const std::string& path,
+                  const WaveFormat& outputFormat) {
+    recording.file = std::fopen(path.c_str(), "wb");
+    if (!recording.file) {
+        ShowMessage(seam, kErrorTitle, "Could not open soundfile for output");
+        return 0;
+    }
+    // Unbuffered: each buffer is one write straight from the rendered samples, and a short
+    // write shows at once.
+    std::setvbuf(recording.file, nullptr, _IONBF, 0);
+    recording.header = StartHeader(outputFormat);
+    recording.buffersWritten = 0;
+    if (!WriteHeader(recording)) {
+        CloseFile(recording);
+        ShowMessage(seam, kErrorTitle, "Error writing soundfile");
+        return 0;
+    }
+    return 1;
+}
+
+void RecordBuffer(Recording& recording, const PlatformSeam& seam, const WaveFormat& outputFormat,
+                  const int16_t* samples, int32_t frames) {
+    if (!recording.recording) return;
+    // The output format is derived at the play start, after the file was opened.
+    if (recording.buffersWritten == 0) PutFormat(recording.header, outputFormat);
+    const std::size_t bytes = static_cast<std::size_t>(frames) * outputFormat.blockAlign;
+    if (std::fwrite(samples, 1, bytes, recording.file) < bytes) {
+        CloseFile(recording);
+        ShowMessage(seam, kErrorTitle, "Error writing soundfile");
+    }
+    ++recording.buffersWritten;
+}
+
+void CloseRecording(Recording& recording, int32_t bufferFrames) {
+    if (!recording.file) return;
+    const uint32_t blockAlign = static_cast<uint32_t>(recording.header[kBlockAlignAt]) |
+                                (static_cast<uint32_t>(recording.header[kBlockAlignAt + 1]) << 8);
+    const uint32_t dataSize = blockAlign * recording.buffersWritten * static_cast<uint32_t>(bufferFrames);
+    PutU32(recording.header, kDataSizeAt, dataSize);
+    PutU32(recording.header, kRiffSizeAt, dataSize + kRiffOverData);
+    std::fseek(recording.file, 0, SEEK_SET);
+    WriteHeader(recording);
+    CloseFile(recording);
+}
+
+}  // namespace morsello

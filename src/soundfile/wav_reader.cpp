@@ -1,0 +1,264 @@
+// Loading a 16-bit PCM WAV file as the source sound, with its guard frames and loudness table.
+#include "soundfile/wav_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "engine/fixed_point.h"
+
+namespace morsello {
+namespace {
+
+// The 20 bytes that open a WAV file: "RIFF", RIFF size, "WAVE", "fmt ", format chunk size.
+constexpr std::size_t kLeadSize = 20;
+constexpr std::size_t kRiffTagAt = 0;
+constexpr std::size_t kWaveTagAt = 8;
+constexpr std::size_t kFmtTagAt = 12;
+constexpr std::size_t kFmtSizeAt = 16;
+
+// The fields of the format chunk that a load uses; a longer chunk is skipped past them.
+constexpr std::size_t kFormatFieldsSize = 16;
+constexpr std::size_t kFormatTagAt = 0;
+constexpr std::size_t kChannelsAt = 2;
+constexpr std::size_t kRateAt = 4;
+constexpr std::size_t kAverageBytesAt = 8;
+constexpr std::size_t kBlockAlignAt = 12;
+constexpr std::size_t kBitsAt = 14;
+
+// A chunk header: four-character id, 32-bit size.
+constexpr std::size_t kChunkHeaderSize = 8;
+constexpr std::size_t kChunkSizeAt = 4;
+
+constexpr uint16_t kPcmTag = 1;
+constexpr uint16_t kSupportedBits = 16;
+// Above this source rate rateRatio (output rate * 2048 / source rate) is 0 at 8000 Hz output.
+constexpr uint32_t kMaxSourceRate = 16384000;
+// More frames than this make unitsPerFrame (2^28 / frames) 0.
+constexpr uint32_t kMaxFrames = 1u << 28;
+// The renderer reads frames F and F+1 behind the data.
+constexpr uint32_t kMinTailFrames = 2;
+// A one-channel source read from its second channel reaches one sample past frame F+1.
+constexpr std::size_t kExtraSamples = 1;
+
+constexpr int kAmptableBlock = 100;       // source frames per amptable entry
+constexpr int32_t kMinMeasuredEntries = 20;
+constexpr int kWarmUpBlocks = 19;         // blocks n-20 .. n-2 settle the filter before frame 0
+constexpr double kTwoPi = 6.28318530718;
+constexpr double kCornerHz = 10.0;
+constexpr double kFullScale = 32767.0;
+
+constexpr std::string_view kErrorTitle = "Soundfile error";
+constexpr std::string_view kTooLarge = "Memory allocation error - sound file too large";
+constexpr std::string_view kAmptableError = "Memory allocation error for amptable";
+
+uint16_t ReadU16(const uint8_t* bytes) {
+    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+uint32_t ReadU32(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+bool HasTag(const uint8_t* bytes, std::string_view tag) {
+    return std::equal(tag.begin(), tag.end(), bytes, [](char c, uint8_t b) { return static_cast<uint8_t>(c) == b; });
+}
+
+bool ReadBytes(std::FILE* file, uint8_t* into, std::size_t count) {
+    return std::fread(into, 1, count, file) == count;
+}
+
+// Chunk sizes are followed by a pad byte when odd.
+bool SkipChunk(std::FILE* file, uint64_t size) {
+    return std::fseek(file, static_cast<long>(size + (size & 1)), SEEK_CUR) == 0;
+}
+
+std::string WithPath(const char* pattern, const std::string& path) {
+    const int length = std::snprintf(nullptr, 0, pattern, path.c_str());
+    std::string text(static_cast<std::size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, pattern, path.c_str());
+    return text;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Reads the lead and the format chunk's fields; positions the file behind the format chunk.
+std::string ReadFormat(std::FILE* file, const std::string& path, WaveFormat& format) {
+    uint8_t lead[kLeadSize];
+    if (!ReadBytes(file, lead, kLeadSize) || !HasTag(lead + kRiffTagAt, "RIFF") ||
+        !HasTag(lead + kWaveTagAt, "WAVE") || !HasTag(lead + kFmtTagAt, "fmt ")) {
+        return WithPath("Error: %s is not a WAV file", path);
+    }
+    const uint32_t formatSize = ReadU32(lead + kFmtSizeAt);
+    if (formatSize < kFormatFieldsSize) return "Error: Format block too short";
+    uint8_t fields[kFormatFieldsSize];
+    if (!ReadBytes(file, fields, kFormatFieldsSize)) return WithPath("Error: %s is not a WAV file", path);
+    if (ReadU16(fields + kBitsAt) != kSupportedBits) return "Error: Only 16-bit sound files supported";
+    if (ReadU16(fields + kFormatTagAt) != kPcmTag) return "Error: Unsupported wave file type";
+
+    format.channels = ReadU16(fields + kChannelsAt);
+    format.samplesPerSecond = ReadU32(fields + kRateAt);
+    format.averageBytesPerSecond = ReadU32(fields + kAverageBytesAt);
+    format.blockAlign = ReadU16(fields + kBlockAlignAt);
+    format.bitsPerSample = ReadU16(fields + kBitsAt);
+    if (format.channels == 0 || format.blockAlign < 2u * format.channels) return "Error: Invalid block align";
+    if (format.samplesPerSecond == 0 || format.samplesPerSecond > kMaxSourceRate) {
+        return "Error: Unsupported sample rate";
+    }
+    if (!SkipChunk(file, formatSize - kFormatFieldsSize)) {
+        return "Error: Could not find sound data block";
+    }
+    return {};
+}
+
+// Walks the chunks behind the format chunk up to the "data" header; returns its size in dataSize.
+std::string FindData(std::FILE* file, uint32_t& dataSize) {
+    for (;;) {
+        uint8_t header[kChunkHeaderSize];
+        if (!ReadBytes(file, header, kChunkHeaderSize)) return "Error: Could not find sound data block";
+        const uint32_t size = ReadU32(header + kChunkSizeAt);
+        if (HasTag(header, "data")) {
+            dataSize = size;
+            return {};
+        }
+        if (!SkipChunk(file, size)) return "Error: Could not find sound data block";
+    }
+}
+
+// The data chunk as interleaved samples, then a zeroed tail of at least two frames with the
+// guard samples that join the end to the start, then one spare zero sample.
+std::string ReadSamples(std::FILE* file, const std::string& path, uint32_t dataSize, SourceSound& sound) {
+    const uint32_t channels = sound.format.channels;
+    const uint32_t blockAlign = sound.format.blockAlign;
+    const uint32_t frames = dataSize / blockAlign;
+    if (frames == 0) return "Error: Empty data block";
+    if (frames > kMaxFrames) return std::string(kTooLarge);
+
+    const int32_t unitsPerFrame = static_cast<int32_t>(kMaxFrames / frames);
+    const int32_t divisor = unitsPerFrame + static_cast<int32_t>(channels / 2);
+    const uint32_t tailFrames = std::max(kMaxFrames % static_cast<uint32_t>(divisor), kMinTailFrames);
+    const uint64_t blockBytes = uint64_t{dataSize} + uint64_t{tailFrames} * blockAlign;
+    if (blockBytes > UINT32_MAX) return std::string(kTooLarge);
+
+    std::unique_ptr<uint8_t[]> bytes;
+    try {
+        bytes = std::make_unique_for_overwrite<uint8_t[]>(dataSize);
+        if (!ReadBytes(file, bytes.get(), dataSize)) return WithPath("Error reading data from %s", path);
+        sound.loadedSamples.assign((blockBytes + 1) / 2 + kExtraSamples, 0);
+    } catch (const std::bad_alloc&) {
+        return std::string(kTooLarge);
+    }
+
+    // Little-endian 16-bit samples; an odd last byte lies behind the whole frames and is cleared.
+    std::vector<int16_t>& samples = sound.loadedSamples;
+    for (std::size_t i = 0; i < dataSize / 2; ++i) samples[i] = static_cast<int16_t>(ReadU16(&bytes[2 * i]));
+    const std::size_t end = std::size_t{channels} * frames;
+    std::fill_n(samples.begin() + static_cast<std::ptrdiff_t>(end), std::size_t{channels} * tailFrames, int16_t{0});
+    samples[end + 1] = static_cast<int16_t>((samples[0] + samples[end]) / 2);
+    if (channels == 2) samples[end + 2] = static_cast<int16_t>((samples[end + 1] + samples[1]) / 2);
+
+    sound.samples = samples.data();
+    sound.frames = static_cast<int32_t>(frames);
+    sound.channels = static_cast<int16_t>(channels);
+    sound.channelSelect = channels == 2 ? 3 : 1;
+    sound.unitsPerFrame = unitsPerFrame;
+    sound.unitsPerFrameF = static_cast<float>(divisor);
+    return {};
+}
+
+// Everything a load does up to the engine fields; an empty result means success.
+std::string ReadSource(GrainEngine& engine, uint32_t outputRate, const std::string& path) {
+    const File file(std::fopen(path.c_str(), "rb"));
+    if (!file) return WithPath("Error: Could not open %s", path);
+
+    SourceSound loaded;
+    loaded.format = engine.source.format;
+    if (std::string error = ReadFormat(file.get(), path, loaded.format); !error.empty()) return error;
+    uint32_t dataSize = 0;
+    if (std::string error = FindData(file.get(), dataSize); !error.empty()) return error;
+    if (dataSize == 0) return "Error: Empty data block";
+
+    // The previous block goes before the new one is taken; the tone stands in meanwhile.
+    UseTestTone(engine.source, engine.tables, false);
+    if (std::string error = ReadSamples(file.get(), path, dataSize, loaded); !error.empty()) return error;
+    if (std::string error; !BuildAmptable(loaded, error)) return error;
+
+    engine.source = std::move(loaded);
+    engine.source.samples = engine.source.loadedSamples.data();
+    engine.rateRatio = RateRatio(static_cast<int32_t>(outputRate), engine.source.format.samplesPerSecond);
+    return {};
+}
+
+// One filter step per frame over the first channel of blocks first..last, as the amptable's
+// one-pole low-pass over the squared signal; the block's root is stored and the peak kept.
+void FilterBlocks(const SourceSound& source, float c0, float c1, int32_t first, int32_t last, double& y,
+                  float& peak, std::vector<float>& work) {
+    const std::size_t stride = static_cast<std::size_t>(source.channels);
+    const int16_t* x = source.samples + std::size_t{static_cast<uint32_t>(first)} * kAmptableBlock * stride;
+    for (int32_t k = first; k <= last; ++k) {
+        for (int i = 0; i < kAmptableBlock; ++i, x += stride) {
+            const int32_t square = int32_t{*x} * *x;
+            y = static_cast<double>(c0) * square + static_cast<double>(c1) * y;
+        }
+        const double e = std::sqrt(y);
+        work[static_cast<std::size_t>(k)] = static_cast<float>(e);
+        if (e > static_cast<double>(peak)) peak = work[static_cast<std::size_t>(k)];
+    }
+}
+
+}  // namespace
+
+int LoadSoundfile(GrainEngine& engine, WaveFormat& outputFormat, const PlatformSeam& seam,
+                  const std::string& path) {
+    const std::string error = ReadSource(engine, outputFormat.samplesPerSecond, path);
+    if (error.empty()) return 1;
+    SelectTestTone(engine, outputFormat, true);
+    ShowMessage(seam, kErrorTitle, error);
+    return 0;
+}
+
+int BuildAmptable(SourceSound& source, std::string& message) {
+    const int32_t n = source.frames / kAmptableBlock;
+    std::vector<float> work;
+    try {
+        source.amptable.assign(static_cast<std::size_t>(n), static_cast<int16_t>(kFlatLoudness));
+        if (n < kMinMeasuredEntries) return 1;
+        work.resize(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        message = kAmptableError;
+        return 0;
+    }
+
+    // One-pole low-pass with a 10 Hz corner at the source rate.
+    const double omega = kTwoPi / static_cast<double>(source.format.samplesPerSecond);
+    const double b = 2.0 - std::cos(kCornerHz * omega);
+    const double a = b - std::sqrt(b * b - 1.0);
+    const float c1 = static_cast<float>(a);
+    const float c0 = static_cast<float>(1.0 - a);
+
+    // Warm-up over the blocks before the last, so that the start is filtered as if the sound looped.
+    double y = 0.0;
+    float peak = 0.0f;
+    FilterBlocks(source, c0, c1, n - 1 - kWarmUpBlocks, n - 2, y, peak, work);
+    FilterBlocks(source, c0, c1, 0, n - 2, y, peak, work);
+
+    // Scale to the loudest block; silence stays 0.
+    const float scale = peak > 0.0f ? static_cast<float>(kFullScale / static_cast<double>(peak)) : 0.0f;
+    for (int32_t k = 0; k + 1 < n; ++k) {
+        const double scaled = static_cast<double>(work[static_cast<std::size_t>(k)]) * static_cast<double>(scale);
+        source.amptable[static_cast<std::size_t>(k)] = static_cast<int16_t>(T(scaled));
+    }
+    source.amptable[static_cast<std::size_t>(n - 1)] =
+        static_cast<int16_t>((source.amptable[0] + source.amptable[static_cast<std::size_t>(n - 2)]) / 2);
+    return 1;
+}
+
+}  // namespace morsello
