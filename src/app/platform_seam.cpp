@@ -32,4 +32,8 @@ bool IsKeyDown(const PlatformSeam& seam, Key key) {
     return seam.isKeyDown ? seam.isKeyDown(key) : false;
 }
 
+void EndProgram(const PlatformSeam& seam, int result) {
+    if (seam.endProgram) seam.endProgram(result);
+}
+
 }  // namespace morsello

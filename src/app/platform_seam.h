@@ -21,7 +21,8 @@ struct FileChoice {
 };
 
 // Filled by the Qt shell, by the headless renderer and by tests. An empty entry does nothing
-// (a message box then answers Ok, a file choice is cancelled, no key is down).
+// (a message box then answers Ok, a file choice is cancelled, no key is down). postMessage may be
+// called from the audio and MIDI threads; every other entry only from the main thread.
 struct PlatformSeam {
     std::function<Answer(std::string_view title, std::string_view text, MessageButtons buttons)> messageBox;
     std::function<void(int message, intptr_t wParam, intptr_t lParam)> postMessage;
@@ -30,6 +31,7 @@ struct PlatformSeam {
     std::function<void(int controlId, bool enabled)> setControlEnabled;
     std::function<std::optional<std::string>(const FileChoice& choice)> chooseFile;
     std::function<bool(Key key)> isKeyDown;
+    std::function<void(int result)> endProgram;  // ends the main window with this result
 };
 
 Answer ShowMessage(const PlatformSeam& seam, std::string_view title, std::string_view text,
@@ -40,5 +42,6 @@ void SetControlCheck(const PlatformSeam& seam, int controlId, bool checked);
 void SetControlEnabled(const PlatformSeam& seam, int controlId, bool enabled);
 std::optional<std::string> ChooseFile(const PlatformSeam& seam, const FileChoice& choice);
 bool IsKeyDown(const PlatformSeam& seam, Key key);
+void EndProgram(const PlatformSeam& seam, int result);
 
 }  // namespace morsello

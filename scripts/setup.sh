@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Morsello's build and tests need when they are missing, then
+# configures and builds into the given directory. Sourced by start.sh and test.sh.
+set -euo pipefail
+
+MORSELLO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+MORSELLO_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  sox alsa-utils
+)
+
+morsello_install_packages() {
+  local missing=() package
+  for package in "${MORSELLO_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# morsello_build BUILD_DIR [CMAKE_ARGS...]
+morsello_build() {
+  local dir="$1"
+  shift
+  morsello_install_packages
+  cmake -S "$MORSELLO_ROOT" -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" --parallel "$(nproc)"
+}
