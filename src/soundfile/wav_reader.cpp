@@ -78,12 +78,7 @@ bool SkipChunk(std::FILE* file, uint64_t size) {
     return std::fseek(file, static_cast<long>(size + (size & 1)), SEEK_CUR) == 0;
 }
 
-std::string WithPath(const char* pattern, const std::string& path) {
-    const int length = std::snprintf(nullptr, 0, pattern, path.c_str());
-    std::string text(static_cast<std::size_t>(length), '\0');
-    std::snprintf(text.data(), text.size() + 1, pattern, path.c_str());
-    return text;
-}
+std::string NotWav(const std::string& path) { return "Error: " + path + " is not a WAV file"; }
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -95,12 +90,12 @@ std::string ReadFormat(std::FILE* file, const std::string& path, WaveFormat& for
     uint8_t lead[kLeadSize];
     if (!ReadBytes(file, lead, kLeadSize) || !HasTag(lead + kRiffTagAt, "RIFF") ||
         !HasTag(lead + kWaveTagAt, "WAVE") || !HasTag(lead + kFmtTagAt, "fmt ")) {
-        return WithPath("Error: %s is not a WAV file", path);
+        return NotWav(path);
     }
     const uint32_t formatSize = ReadU32(lead + kFmtSizeAt);
     if (formatSize < kFormatFieldsSize) return "Error: Format block too short";
     uint8_t fields[kFormatFieldsSize];
-    if (!ReadBytes(file, fields, kFormatFieldsSize)) return WithPath("Error: %s is not a WAV file", path);
+    if (!ReadBytes(file, fields, kFormatFieldsSize)) return NotWav(path);
     if (ReadU16(fields + kBitsAt) != kSupportedBits) return "Error: Only 16-bit sound files supported";
     if (ReadU16(fields + kFormatTagAt) != kPcmTag) return "Error: Unsupported wave file type";
 
@@ -151,7 +146,7 @@ std::string ReadSamples(std::FILE* file, const std::string& path, uint32_t dataS
     std::unique_ptr<uint8_t[]> bytes;
     try {
         bytes = std::make_unique_for_overwrite<uint8_t[]>(dataSize);
-        if (!ReadBytes(file, bytes.get(), dataSize)) return WithPath("Error reading data from %s", path);
+        if (!ReadBytes(file, bytes.get(), dataSize)) return "Error reading data from " + path;
         sound.loadedSamples.assign((blockBytes + 1) / 2 + kExtraSamples, 0);
     } catch (const std::bad_alloc&) {
         return std::string(kTooLarge);
@@ -177,7 +172,7 @@ std::string ReadSamples(std::FILE* file, const std::string& path, uint32_t dataS
 // Everything a load does up to the engine fields; an empty result means success.
 std::string ReadSource(GrainEngine& engine, uint32_t outputRate, const std::string& path) {
     const File file(std::fopen(path.c_str(), "rb"));
-    if (!file) return WithPath("Error: Could not open %s", path);
+    if (!file) return "Error: Could not open " + path;
 
     SourceSound loaded;
     loaded.format = engine.source.format;
@@ -197,21 +192,32 @@ std::string ReadSource(GrainEngine& engine, uint32_t outputRate, const std::stri
     return {};
 }
 
-// One filter step per frame over the first channel of blocks first..last, as the amptable's
-// one-pole low-pass over the squared signal; the block's root is stored and the peak kept.
-void FilterBlocks(const SourceSound& source, float c0, float c1, int32_t first, int32_t last, double& y,
-                  float& peak, std::vector<float>& work) {
+// One-pole low-pass over the squared first channel, and the loudest block root seen.
+struct LoudnessFilter {
+    float c0 = 0.0f;
+    float c1 = 0.0f;
+    double y = 0.0;
+    float peak = 0.0f;
+};
+
+// One filter step per frame over blocks first..last; each block's root goes into work.
+void FilterBlocks(const SourceSound& source, LoudnessFilter& filter, int32_t first, int32_t last,
+                  std::vector<float>& work) {
     const std::size_t stride = static_cast<std::size_t>(source.channels);
     const int16_t* x = source.samples + std::size_t{static_cast<uint32_t>(first)} * kAmptableBlock * stride;
+    const double c0 = filter.c0;
+    const double c1 = filter.c1;
+    double y = filter.y;
     for (int32_t k = first; k <= last; ++k) {
         for (int i = 0; i < kAmptableBlock; ++i, x += stride) {
             const int32_t square = int32_t{*x} * *x;
-            y = static_cast<double>(c0) * square + static_cast<double>(c1) * y;
+            y = c0 * square + c1 * y;
         }
         const double e = std::sqrt(y);
         work[static_cast<std::size_t>(k)] = static_cast<float>(e);
-        if (e > static_cast<double>(peak)) peak = work[static_cast<std::size_t>(k)];
+        if (e > static_cast<double>(filter.peak)) filter.peak = work[static_cast<std::size_t>(k)];
     }
+    filter.y = y;
 }
 
 }  // namespace
@@ -241,16 +247,14 @@ int BuildAmptable(SourceSound& source, std::string& message) {
     const double omega = kTwoPi / static_cast<double>(source.format.samplesPerSecond);
     const double b = 2.0 - std::cos(kCornerHz * omega);
     const double a = b - std::sqrt(b * b - 1.0);
-    const float c1 = static_cast<float>(a);
-    const float c0 = static_cast<float>(1.0 - a);
+    LoudnessFilter filter{.c0 = static_cast<float>(1.0 - a), .c1 = static_cast<float>(a)};
 
     // Warm-up over the blocks before the last, so that the start is filtered as if the sound looped.
-    double y = 0.0;
-    float peak = 0.0f;
-    FilterBlocks(source, c0, c1, n - 1 - kWarmUpBlocks, n - 2, y, peak, work);
-    FilterBlocks(source, c0, c1, 0, n - 2, y, peak, work);
+    FilterBlocks(source, filter, n - 1 - kWarmUpBlocks, n - 2, work);
+    FilterBlocks(source, filter, 0, n - 2, work);
 
     // Scale to the loudest block; silence stays 0.
+    const float peak = filter.peak;
     const float scale = peak > 0.0f ? static_cast<float>(kFullScale / static_cast<double>(peak)) : 0.0f;
     for (int32_t k = 0; k + 1 < n; ++k) {
         const double scaled = static_cast<double>(work[static_cast<std::size_t>(k)]) * static_cast<double>(scale);

@@ -1,0 +1,268 @@
+// Recording the output: file names, the header and its sizes, whole play cycles, write failures.
+#include "soundfile/recording.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/instrument.h"
+#include "output/playback.h"
+#include "support/fake_platform.h"
+#include "support/wav_files.h"
+
+namespace morsello {
+namespace {
+
+using testing::Bytes;
+using testing::ReadFileBytes;
+using testing::U16At;
+using testing::U32At;
+
+constexpr WaveFormat kStereo44100{1, 2, 44100, 176400, 4, 16, 0};
+
+std::string Text(const Bytes& bytes, std::size_t at) {
+    const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+    return std::string(start, start + 4);
+}
+
+// Checks a finished file's header against its format and data size.
+void ExpectHeader(const Bytes& file, const WaveFormat& format, uint32_t dataSize) {
+    ASSERT_GE(file.size(), 48u);
+    EXPECT_EQ(Text(file, 0), "RIFF");
+    EXPECT_EQ(U32At(file, 4), dataSize + 40);
+    EXPECT_EQ(Text(file, 8), "WAVE");
+    EXPECT_EQ(Text(file, 12), "fmt ");
+    EXPECT_EQ(U32At(file, 16), 20u);
+    EXPECT_EQ(U16At(file, 20), format.formatTag);
+    EXPECT_EQ(U16At(file, 22), format.channels);
+    EXPECT_EQ(U32At(file, 24), format.samplesPerSecond);
+    EXPECT_EQ(U32At(file, 28), format.averageBytesPerSecond);
+    EXPECT_EQ(U16At(file, 32), format.blockAlign);
+    EXPECT_EQ(U16At(file, 34), format.bitsPerSample);
+    EXPECT_EQ(U16At(file, 36), format.extraSize);
+    EXPECT_EQ(U16At(file, 38), 0u);
+    EXPECT_EQ(Text(file, 40), "data");
+    EXPECT_EQ(U32At(file, 44), dataSize);
+}
+
+Bytes Data(const Bytes& file) { return Bytes(file.begin() + 48, file.end()); }
+
+class RecordingTest : public ::testing::Test {
+protected:
+    std::filesystem::path File(const std::string& name) const { return dir.path / name; }
+    void Toggle(const WaveFormat& format, int32_t bufferFrames) {
+        ToggleRecord(recording, seam, dir.path.string(), format, bufferFrames);
+    }
+
+    Recording recording;
+    testing::FakePlatform platform;
+    PlatformSeam seam = platform.Seam();
+    testing::TempDir dir;
+};
+
+TEST(RecordingName, SameFileModeAlwaysUsesOneName) {
+    Recording recording;
+    recording.outputFileNumber = 7;
+    EXPECT_EQ(NextRecordingName(recording), "nibbet.wav");
+    EXPECT_EQ(NextRecordingName(recording), "nibbet.wav");
+    EXPECT_EQ(recording.outputFileNumber, 7);
+}
+
+TEST(RecordingName, NumberedNamesPadWithABlankAndWrapAfter99) {
+    struct Case {
+        int number;
+        const char* name;
+        int next;
+    };
+    for (const Case c : {Case{0, "nibbet 0.wav", 1}, Case{9, "nibbet 9.wav", 10}, Case{10, "nibbet10.wav", 11},
+                         Case{98, "nibbet98.wav", 99},
+                         Case{99, "nibbet99.wav", 0}}) {
+        Recording recording;
+        recording.sameFileMode = 0;
+        recording.outputFileNumber = c.number;
+        EXPECT_EQ(NextRecordingName(recording), c.name);
+        EXPECT_EQ(recording.outputFileNumber, c.next);
+    }
+}
+
+TEST_F(RecordingTest, TenStereoBuffersOf1024Frames) {
+    std::vector<int16_t> buffer(2 * 1024);
+    Bytes expected;
+    Toggle(kStereo44100, 1024);
+    ASSERT_TRUE(recording.recording);
+    for (int b = 0; b < 10; ++b) {
+        for (std::size_t i = 0; i < buffer.size(); ++i) {
+            buffer[i] = static_cast<int16_t>(b * 3001 - static_cast<int>(i) * 17);
+        }
+        const Bytes bytes = testing::PcmBytes(buffer);
+        expected.insert(expected.end(), bytes.begin(), bytes.end());
+        RecordBuffer(recording, seam, kStereo44100, buffer.data(), 1024);
+    }
+    Toggle(kStereo44100, 1024);
+    EXPECT_FALSE(recording.recording);
+    EXPECT_EQ(recording.file, nullptr);
+
+    const Bytes file = ReadFileBytes(File("nibbet.wav"));
+    EXPECT_EQ(file.size(), 48u + 40960u);
+    ExpectHeader(file, kStereo44100, 40960);
+    EXPECT_EQ(Data(file), expected);
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(RecordingTest, NothingPlayedLeavesAnEmptyWav) {
+    Toggle(kTestToneFormat, 4096);
+    Toggle(kTestToneFormat, 4096);
+    const Bytes file = ReadFileBytes(File("nibbet.wav"));
+    EXPECT_EQ(file.size(), 48u);
+    ExpectHeader(file, kTestToneFormat, 0);
+}
+
+TEST_F(RecordingTest, SameFileModeOverwritesTheLastRecording) {
+    std::vector<int16_t> buffer(256, 5);
+    Toggle(kTestToneFormat, 256);
+    RecordBuffer(recording, seam, kTestToneFormat, buffer.data(), 256);
+    RecordBuffer(recording, seam, kTestToneFormat, buffer.data(), 256);
+    Toggle(kTestToneFormat, 256);
+    Toggle(kTestToneFormat, 256);
+    RecordBuffer(recording, seam, kTestToneFormat, buffer.data(), 256);
+    Toggle(kTestToneFormat, 256);
+    const Bytes file = ReadFileBytes(File("nibbet.wav"));
+    EXPECT_EQ(file.size(), 48u + 512u);
+    ExpectHeader(file, kTestToneFormat, 512);
+}
+
+TEST_F(RecordingTest, NumberedRecordingsGoToSuccessiveFiles) {
+    recording.sameFileMode = 0;
+    recording.outputFileNumber = 9;
+    for (int i = 0; i < 2; ++i) {
+        Toggle(kTestToneFormat, 64);
+        Toggle(kTestToneFormat, 64);
+    }
+    EXPECT_TRUE(std::filesystem::exists(File("nibbet 9.wav")));
+    EXPECT_TRUE(std::filesystem::exists(File("nibbet10.wav")));
+    EXPECT_EQ(recording.outputFileNumber, 11);
+}
+
+TEST_F(RecordingTest, WithoutARecordingNothingIsWritten) {
+    const std::vector<int16_t> buffer(64);
+    RecordBuffer(recording, seam, kTestToneFormat, buffer.data(), 64);
+    EXPECT_EQ(recording.buffersWritten, 0u);
+    CloseRecording(recording, 64);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+}
+
+TEST_F(RecordingTest, AnUnopenableFileReleasesTheSwitchAndUsesUpTheNumber) {
+    recording.sameFileMode = 0;
+    recording.outputFileNumber = 42;
+    platform.controlCheck[kRecordControl] = true;
+    ToggleRecord(recording, seam, (dir.path / "missing").string(), kTestToneFormat, 64);
+
+    EXPECT_FALSE(recording.recording);
+    EXPECT_EQ(recording.file, nullptr);
+    EXPECT_FALSE(platform.controlCheck.at(kRecordControl));
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Soundfile error");
+    EXPECT_EQ(platform.messages[0].text, "Could not open soundfile for output");
+    EXPECT_EQ(recording.outputFileNumber, 43);
+
+    Toggle(kTestToneFormat, 64);
+    EXPECT_TRUE(recording.recording);
+    Toggle(kTestToneFormat, 64);
+    EXPECT_TRUE(std::filesystem::exists(File("nibbet43.wav")));
+}
+
+class FullDeviceTest : public RecordingTest {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    }
+};
+
+TEST_F(FullDeviceTest, AHeaderThatCannotBeWrittenFailsTheOpen) {
+    EXPECT_EQ(OpenRecording(recording, seam, "/dev/full", kTestToneFormat), 0);
+    EXPECT_EQ(recording.file, nullptr);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, "Error writing soundfile");
+}
+
+TEST_F(FullDeviceTest, AShortWriteEndsTheRecording) {
+    Toggle(kStereo44100, 1024);
+    ASSERT_TRUE(recording.recording);
+    // The disk fills up under the open recording.
+    std::fclose(recording.file);
+    recording.file = std::fopen("/dev/full", "wb");
+    ASSERT_NE(recording.file, nullptr);
+    std::setvbuf(recording.file, nullptr, _IONBF, 0);
+
+    const std::vector<int16_t> buffer(2 * 1024, 1);
+    RecordBuffer(recording, seam, kStereo44100, buffer.data(), 1024);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Soundfile error");
+    EXPECT_EQ(platform.messages[0].text, "Error writing soundfile");
+    EXPECT_FALSE(recording.recording);
+    EXPECT_EQ(recording.file, nullptr);
+
+    RecordBuffer(recording, seam, kStereo44100, buffer.data(), 1024);
+    CloseRecording(recording, 1024);
+    EXPECT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(recording.buffersWritten, 1u);
+}
+
+// Whole play cycles through the instrument: the file is opened with the default format, and the
+// first play start derives the one the buffers are rendered in.
+class RecordedPlaybackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitInstrument(*instrument);
+        instrument->platform = platform.Seam();
+        instrument->soundDirectory = dir.path.string();
+        instrument->output.rate = 44100;
+        instrument->output.stereo = true;
+        instrument->output.bufferFrames = 512;
+    }
+
+    void Toggle() {
+        ToggleRecord(instrument->recording, instrument->platform, instrument->soundDirectory, instrument->outputFormat,
+                     instrument->output.bufferFrames);
+    }
+
+    // Renders buffers as the play cycle does; returns their bytes.
+    Bytes Play(int buffers) {
+        BeginPlayback(*instrument, PlayReason::PlayControl);
+        Bytes played;
+        std::vector<int16_t> out(2 * 512);
+        for (int b = 0; b < buffers; ++b) {
+            RenderOutputBuffer(*instrument, out.data());
+            const Bytes bytes = testing::PcmBytes(out);
+            played.insert(played.end(), bytes.begin(), bytes.end());
+        }
+        RequestStop(*instrument);
+        return played;
+    }
+
+    std::unique_ptr<Instrument> instrument = std::make_unique<Instrument>();
+    testing::FakePlatform platform;
+    testing::TempDir dir;
+};
+
+TEST_F(RecordedPlaybackTest, TwoPassagesLandInOneFileWithThePlayedFormat) {
+    ASSERT_EQ(instrument->outputFormat, kTestToneFormat);
+    Toggle();
+    ASSERT_TRUE(instrument->recording.recording);
+    Bytes expected = Play(3);
+    const Bytes second = Play(2);
+    expected.insert(expected.end(), second.begin(), second.end());
+    Toggle();
+
+    const Bytes file = ReadFileBytes(dir.path / "nibbet.wav");
+    ASSERT_EQ(file.size(), 48u + 5u * 512u * 4u);
+    ExpectHeader(file, kStereo44100, 5 * 512 * 4);
+    EXPECT_EQ(Data(file), expected);
+    EXPECT_NE(expected, Bytes(expected.size(), 0));  // the tone really sounded
+}
+
+}  // namespace
+}  // namespace morsello
