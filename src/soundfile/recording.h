@@ -37,12 +37,14 @@ void ToggleRecord(Recording& recording, const PlatformSeam& seam, const std::str
 int OpenRecording(Recording& recording, const PlatformSeam& seam, const std::string& path,
                   const WaveFormat& outputFormat);
 
-// Appends one rendered buffer (frames x blockAlign bytes) when a recording is open. A short write
-// shows "Error writing soundfile" and ends the recording.
+// Appends one rendered buffer (frames x blockAlign bytes) when a recording is open; the first one
+// also puts its format into the header. A short write shows "Error writing soundfile" and ends the
+// recording without sizes.
 void RecordBuffer(Recording& recording, const PlatformSeam& seam, const WaveFormat& outputFormat,
                   const int16_t* samples, int32_t frames);
 
-// Writes the sizes into the header and closes the file.
+// Writes the sizes into the header, closes the file and ends the recording. Does nothing when no
+// file is open.
 void CloseRecording(Recording& recording, int32_t bufferFrames);
 
 }  // namespace morsello

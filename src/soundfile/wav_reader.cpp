@@ -38,8 +38,9 @@ constexpr uint16_t kPcmTag = 1;
 constexpr uint16_t kSupportedBits = 16;
 // Above this source rate rateRatio (output rate * 2048 / source rate) is 0 at 8000 Hz output.
 constexpr uint32_t kMaxSourceRate = 16384000;
-// More frames than this make unitsPerFrame (2^28 / frames) 0.
-constexpr uint32_t kMaxFrames = 1u << 28;
+// 28-bit source phase units over the whole sound; more frames than this make unitsPerFrame 0.
+constexpr uint32_t kPhaseUnits = static_cast<uint32_t>(kPhaseOne);
+constexpr uint32_t kMaxFrames = kPhaseUnits;
 // The renderer reads frames F and F+1 behind the data.
 constexpr uint32_t kMinTailFrames = 2;
 // A one-channel source read from its second channel reaches one sample past frame F+1.
@@ -137,9 +138,9 @@ std::string ReadSamples(std::FILE* file, const std::string& path, uint32_t dataS
     if (frames == 0) return "Error: Empty data block";
     if (frames > kMaxFrames) return std::string(kTooLarge);
 
-    const int32_t unitsPerFrame = static_cast<int32_t>(kMaxFrames / frames);
+    const int32_t unitsPerFrame = static_cast<int32_t>(kPhaseUnits / frames);
     const int32_t divisor = unitsPerFrame + static_cast<int32_t>(channels / 2);
-    const uint32_t tailFrames = std::max(kMaxFrames % static_cast<uint32_t>(divisor), kMinTailFrames);
+    const uint32_t tailFrames = std::max(kPhaseUnits % static_cast<uint32_t>(divisor), kMinTailFrames);
     const uint64_t blockBytes = uint64_t{dataSize} + uint64_t{tailFrames} * blockAlign;
     if (blockBytes > UINT32_MAX) return std::string(kTooLarge);
 
