@@ -1,0 +1,62 @@
+// The command line of morsello-render: the options record and its parser.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "morsello-render/param_setting.h"
+
+namespace morsello {
+
+constexpr int32_t kMinRenderRate = 8000;
+constexpr int32_t kMaxRenderRate = 48000;
+constexpr int32_t kMaxBufferFrames = 1 << 20;
+constexpr double kDefaultRenderSeconds = 10.0;
+
+// A parameter change scheduled for the buffer boundary at or after frame.
+struct TimedSetting {
+    int64_t frame;
+    ParamSetting setting;
+};
+
+// The channel of a two-channel sound that grains read: channelSelect 1, 2 or 3.
+enum class ChannelChoice : int32_t { Left = 1, Right = 2, Both = 3 };
+
+struct RenderOptions {
+    std::string outputPath;
+    std::optional<std::string> soundPath;
+    int32_t rate = 22050;
+    bool stereo = false;
+    int32_t bufferFrames = 4096;
+    std::optional<int64_t> frames;  // the length in frames; when absent, seconds gives it
+    double seconds = kDefaultRenderSeconds;
+    std::vector<ParamSetting> settings;  // --set, in command-line order
+    std::vector<TimedSetting> timed;     // --at, in command-line order
+    std::optional<int64_t> stopAt;
+    bool hardStop = false;
+    bool restartLoop = true;
+    bool syncGrain = false;
+    std::optional<ChannelChoice> channels;
+};
+
+enum class RenderAction { Render, Help, Version, BadInput };
+
+struct ParsedCommand {
+    RenderAction action = RenderAction::Render;
+    RenderOptions options;
+    std::string error;  // one line, set for BadInput
+};
+
+// Parses the arguments after the program name. Options taking one value repeat with the last
+// one winning; --frames and --seconds both set the length, the later one counts.
+ParsedCommand ParseRenderCommand(std::span<const std::string_view> args);
+
+// Frames the session renders when it runs to its full length: the requested length rounded up
+// to whole buffers.
+int64_t RenderFrameCount(const RenderOptions& options);
+
+}  // namespace morsello
