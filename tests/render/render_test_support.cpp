@@ -88,7 +88,7 @@ InProcessRun RunInProcess(const std::vector<std::string>& words) {
     return run;
 }
 
-ToolRun RunTool(const std::vector<std::string>& words, const TempDir& scratch) {
+ToolRun RunTool(const std::vector<std::string>& words, const TempDir& scratch, const std::string& shellSetup) {
     ToolRun run;
     const char* program = std::getenv("MORSELLO_RENDER");
     if (!program) {
@@ -97,7 +97,7 @@ ToolRun RunTool(const std::vector<std::string>& words, const TempDir& scratch) {
     }
     const std::filesystem::path out = scratch.path / "tool.stdout";
     const std::filesystem::path err = scratch.path / "tool.stderr";
-    std::string command = Quoted(program);
+    std::string command = shellSetup + Quoted(program);
     for (const std::string& word : words) command += " " + Quoted(word);
     command += " > " + Quoted(out.string()) + " 2> " + Quoted(err.string()) + " < /dev/null";
     const int status = std::system(command.c_str());

@@ -53,8 +53,8 @@ struct ToolRun {
 };
 
 // Runs the built program (the MORSELLO_RENDER environment variable) with the words; its output
-// goes through files in scratch.
-ToolRun RunTool(const std::vector<std::string>& words, const TempDir& scratch);
+// goes through files in scratch. shellSetup runs in the same shell first (limits, traps).
+ToolRun RunTool(const std::vector<std::string>& words, const TempDir& scratch, const std::string& shellSetup = "");
 
 // Sound files made once for a test program: a 1 s stereo file with a different tone on each
 // channel, a 1 s mono file and a text file that is no WAV file.

@@ -66,6 +66,15 @@ TEST_F(RenderTool, SoundThatDoesNotLoadExitsOne) {
     EXPECT_FALSE(std::filesystem::exists(OutPath()));
 }
 
+TEST_F(RenderTool, WriteFailureMidwayExitsOneAndLeavesNoFile) {
+    // A 16 KiB file size limit takes the header and one 8192-byte buffer, not the second; with
+    // SIGXFSZ ignored the write comes back short.
+    const ToolRun run = RunTool({"-o", OutPath(), "--frames", "40960"}, dir, "trap '' XFSZ; ulimit -f 16; ");
+    EXPECT_EQ(run.exitCode, kExitFailure);
+    EXPECT_EQ(run.err, "morsello-render: Soundfile error: Error writing soundfile\n");
+    EXPECT_FALSE(std::filesystem::exists(OutPath()));
+}
+
 TEST_F(RenderTool, RenderIsQuietOffATerminalAndWritesWhatTheSessionRenders) {
     const std::vector<std::string> session = {"--sound", Sounds().stereo, "--stereo", "--seconds", "2",
                                               "--set", "PanRnd=256", "--at", "8192:GrainPitch=7000"};
