@@ -11,6 +11,6 @@ demo="${MORSELLO_DEMO:-$MORSELLO_ROOT/build/demo.wav}"
   --set GrainFreq=9000 --set GrainLengthRnd=120 --set GrainPitchRnd=60 --set PanRnd=220 \
   --at 88200:Gliss=-600 --at 176400:GrainPitch=9000 --stop-at 300000 "$@"
 echo "Rendered $demo"
-if command -v aplay >/dev/null && aplay -l >/dev/null 2>&1; then
+if command -v aplay >/dev/null && aplay -l 2>/dev/null | grep -q "^card"; then
   aplay -q "$demo" || true
 fi
