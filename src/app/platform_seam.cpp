@@ -24,6 +24,14 @@ void SetControlEnabled(const PlatformSeam& seam, int controlId, bool enabled) {
     if (seam.setControlEnabled) seam.setControlEnabled(controlId, enabled);
 }
 
+void SetStatusText(const PlatformSeam& seam, int pane, std::string_view text) {
+    if (seam.setStatusText) seam.setStatusText(pane, text);
+}
+
+void SetSliderPosition(const PlatformSeam& seam, int controlId, int32_t position) {
+    if (seam.setSliderPosition) seam.setSliderPosition(controlId, position);
+}
+
 std::optional<std::string> ChooseFile(const PlatformSeam& seam, const FileChoice& choice) {
     return seam.chooseFile ? seam.chooseFile(choice) : std::nullopt;
 }

@@ -13,6 +13,11 @@ enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 enum class Key { Shift, Q };
 
+// Status bar panes that carry text; panes 0 and 4 are empty spacers.
+constexpr int kMessagePane = 1;  // help texts and status messages
+constexpr int kValuePane = 2;    // a parameter's own value
+constexpr int kFigurePane = 3;   // a figure derived from several parameters
+
 struct FileChoice {
     std::string title;
     std::string filter;          // e.g. "Wave files (*.wav)"
@@ -29,6 +34,8 @@ struct PlatformSeam {
     std::function<void(int controlId, std::string_view text)> setControlText;
     std::function<void(int controlId, bool checked)> setControlCheck;
     std::function<void(int controlId, bool enabled)> setControlEnabled;
+    std::function<void(int pane, std::string_view text)> setStatusText;
+    std::function<void(int controlId, int32_t position)> setSliderPosition;  // a position it can draw
     std::function<std::optional<std::string>(const FileChoice& choice)> chooseFile;
     std::function<bool(Key key)> isKeyDown;
     std::function<void(int result)> endProgram;  // ends the main window with this result
@@ -40,6 +47,8 @@ void PostWindowMessage(const PlatformSeam& seam, int message, intptr_t wParam = 
 void SetControlText(const PlatformSeam& seam, int controlId, std::string_view text);
 void SetControlCheck(const PlatformSeam& seam, int controlId, bool checked);
 void SetControlEnabled(const PlatformSeam& seam, int controlId, bool enabled);
+void SetStatusText(const PlatformSeam& seam, int pane, std::string_view text);
+void SetSliderPosition(const PlatformSeam& seam, int controlId, int32_t position);
 std::optional<std::string> ChooseFile(const PlatformSeam& seam, const FileChoice& choice);
 bool IsKeyDown(const PlatformSeam& seam, Key key);
 void EndProgram(const PlatformSeam& seam, int result);

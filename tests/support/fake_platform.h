@@ -21,6 +21,8 @@ struct FakePlatform {
     std::map<int, std::string> controlText;
     std::map<int, bool> controlCheck;
     std::map<int, bool> controlEnabled;
+    std::map<int, std::string> statusText;  // by pane
+    std::map<int, int32_t> sliderPosition;
     std::vector<int> postedMessages;
     std::map<Key, bool> keys;
 
@@ -38,6 +40,8 @@ struct FakePlatform {
         seam.setControlText = [this](int id, std::string_view text) { controlText[id] = std::string(text); };
         seam.setControlCheck = [this](int id, bool checked) { controlCheck[id] = checked; };
         seam.setControlEnabled = [this](int id, bool enabled) { controlEnabled[id] = enabled; };
+        seam.setStatusText = [this](int pane, std::string_view text) { statusText[pane] = std::string(text); };
+        seam.setSliderPosition = [this](int id, int32_t position) { sliderPosition[id] = position; };
         seam.isKeyDown = [this](Key key) { return keys[key]; };
         return seam;
     }

@@ -1,0 +1,60 @@
+// String-table texts, one row per text, in rising order of number.
+#include "resources/strings.h"
+
+#include <algorithm>
+#include <array>
+
+namespace morsello {
+
+namespace {
+
+struct StringEntry {
+    int id;
+    std::string_view text;
+};
+
+constexpr std::array kStringTable = {
+    // Slider help texts: the number is the slider's control id.
+    StringEntry{1500, "Set starting position for the currently used part of sound file"},
+    StringEntry{1501, "Random deviation from start position of soundfile loop"},
+    StringEntry{1502, "Set length of used part of sound file"},
+    StringEntry{1503, "Degree of randomness for loop length"},
+    StringEntry{1504, "Soundfile playback rate (distance between starting points of consecutive grains)"},
+    StringEntry{1505, "Sets span of soundfile playback rate scroll (Rate range: +/-1.3 through +/-23)"},
+    StringEntry{1506, "Amplitude modulation of distance in soundfile between consecutive grains"},
+    StringEntry{1507, "Frequency of new grains"},
+    StringEntry{1508, "Degree of randomness for grain generation frequency"},
+    StringEntry{1509, "Amplitude modulation of grain frequency"},
+    StringEntry{1510, "Grain length"},
+    StringEntry{1511, "Degree of randomness for grain length"},
+    StringEntry{1512, "Amplitude modulation of grain length"},
+    StringEntry{1513, "Grain pitch (playback rate of each soundfile chunk)"},
+    StringEntry{1514, "Degree of randomness for grain pitch"},
+    StringEntry{1515, "Amplitude modulation of grain internal pitch"},
+    StringEntry{1516, "Grain glissando (playback speed at end of grain)"},
+    StringEntry{1517, "Degree of randomness for grain glissando"},
+    StringEntry{1518, "Amplitude modulation of grain glissando"},
+    StringEntry{1519, "Attack in percents of grain length"},
+    StringEntry{1520, "Attack randomness"},
+    StringEntry{1521, "Decay in percents of grain length"},
+    StringEntry{1522, "Decay randomness"},
+    StringEntry{1523, "Sets output amplitude"},
+    StringEntry{1524, "Amplitude modulation of output amp (compress/expand)"},
+    StringEntry{1525, "Panning randomness"},
+    StringEntry{1526, "Amplitude modulation of panning randomness"},
+    StringEntry{1527, "Sets the time it will take for scroll value changes to take full effect"},
+};
+
+static_assert(std::is_sorted(kStringTable.begin(), kStringTable.end(),
+                             [](const StringEntry& a, const StringEntry& b) { return a.id < b.id; }),
+              "the string table is searched by number and must stay in rising order");
+
+}  // namespace
+
+std::string_view LoadString(int id) {
+    const auto* entry = std::lower_bound(kStringTable.begin(), kStringTable.end(), id,
+                                         [](const StringEntry& e, int wanted) { return e.id < wanted; });
+    return entry != kStringTable.end() && entry->id == id ? entry->text : std::string_view{};
+}
+
+}  // namespace morsello
