@@ -7,7 +7,9 @@
 #include "engine/grain_engine.h"
 #include "engine/wave_format.h"
 #include "output/output_config.h"
+#include "output/output_ring.h"
 #include "output/play_state.h"
+#include "output/wave_out.h"
 #include "params/parameter_store.h"
 #include "soundfile/recording.h"
 
@@ -20,6 +22,10 @@ struct Instrument {
     OutputConfig output;
     WaveFormat outputFormat;  // the output format record: derived from output at each open
     PlayState play;
+    WaveOut waveOut;              // the sound output device, filled by the desktop or a test
+    WaveOutDevices devices;       // the device list, built by InitOutput
+    OutputRing ring;
+    int32_t deviceGeneration = 0; // generation of the latest open; 0 before the first
     Recording recording;
     std::string soundDirectory = ".";
 };

@@ -1,0 +1,30 @@
+// The device list with its checks, and the output buffers.
+#include "output/output_setup.h"
+
+#include <string>
+
+#include "output/shutdown.h"
+
+namespace morsello {
+
+void InitOutput(Instrument& instrument) {
+    instrument.devices = instrument.waveOut.listDevices();
+    const WaveOutDevices& devices = instrument.devices;
+    const auto count = static_cast<int32_t>(devices.names.size());
+    if (!devices.hasDefault && count == 0) FatalError(instrument, "No wave output device available!");
+    for (const std::string& error : devices.errors) ShowMessage(instrument.platform, "Wave out device error", error);
+
+    int32_t& device = instrument.output.device;
+    if (count == 0)
+        device = kDefaultDevice;
+    else if (device < kDefaultDevice || device > count - 1)
+        device = 0;
+}
+
+void AllocateOutputBuffers(Instrument& instrument, int32_t previous) {
+    const OutputConfig& output = instrument.output;
+    if (!AllocateRing(instrument.ring, previous, output.bufferCount, BytesPerBuffer(output)))
+        FatalError(instrument, "Could not allocate output buffer memory");
+}
+
+}  // namespace morsello

@@ -1,0 +1,131 @@
+// Starting, refilling, stopping and closing the sound output.
+#include "output/play_cycle.h"
+
+#include <climits>
+#include <string_view>
+
+#include "output/playback.h"
+#include "output/shutdown.h"
+
+namespace morsello {
+
+// Stale buffer returns. A reset hands every queued buffer back, but the reports of those buffers
+// arrive later, as posted messages, possibly after the device was opened again. So every open gets
+// a new generation number, the device tags each report with it, and the ring remembers for each
+// buffer the generation it was queued to. A report frees a buffer only when both agree: after a
+// successful reset CloseOutput has freed every buffer already and the late reports are dropped; a
+// buffer that a later open holds is never freed by an earlier open's report. After a failed reset
+// the buffers stay in use until the old open reports them, so nothing renders into memory that
+// device may still read.
+
+namespace {
+
+constexpr std::string_view kOpenErrorTitle = "Waveout Error";
+
+int32_t NextGeneration(int32_t generation) { return generation == INT32_MAX ? 1 : generation + 1; }
+
+void ShowPlayControl(const PlatformSeam& seam, int controlId, bool playing) {
+    SetControlText(seam, controlId, playing ? "&Stop" : "&Play");
+    SetControlCheck(seam, controlId, playing);
+}
+
+// Derives the output format and opens the configured device with it under a new generation.
+bool OpenOutput(Instrument& instrument) {
+    DeriveOutputFormat(instrument.outputFormat, instrument.output, instrument.engine);
+    const int32_t generation = NextGeneration(instrument.deviceGeneration);
+    const WaveOutResult opened = instrument.waveOut.open(instrument.output.device, instrument.outputFormat,
+                                                         instrument.output.bufferFrames, generation);
+    if (!opened.ok) {
+        ShowMessage(instrument.platform, kOpenErrorTitle, opened.errorText);
+        return false;
+    }
+    instrument.deviceGeneration = generation;
+    return true;
+}
+
+// A device that will not run is reported like one that will not open, and closed.
+bool RestartOutput(Instrument& instrument) {
+    const WaveOutResult restarted = instrument.waveOut.restart();
+    if (restarted.ok) return true;
+    ShowMessage(instrument.platform, kOpenErrorTitle, restarted.errorText);
+    CloseOutput(instrument);
+    return false;
+}
+
+// The Q key: a hard stop whatever softStop says, shown on the Play control of the window that
+// started playback.
+void StopFromKey(Instrument& instrument) {
+    const bool fromGesture = instrument.play.gesturePlayback;
+    CloseOutput(instrument);
+    ShowPlayControl(instrument.platform, fromGesture ? kGesturePlayControl : kPlayControl, false);
+}
+
+}  // namespace
+
+void TogglePlay(Instrument& instrument, PlayReason reason) {
+    PlayState& play = instrument.play;
+    if (!play.continuePlay && play.playing && !play.stopping) {
+        StopPlayback(instrument);
+        ShowPlayControl(instrument.platform, kPlayControl, false);
+        return;
+    }
+    if (play.stopping) play.continuePlay = true;  // the device stays open, the stop is called off
+    ShowPlayControl(instrument.platform, kPlayControl, StartPlayback(instrument, reason));
+}
+
+bool StartPlayback(Instrument& instrument, PlayReason reason) {
+    const bool keepDevice = instrument.play.continuePlay && instrument.play.playing;
+    if (!keepDevice && !OpenOutput(instrument)) return false;
+    BeginPlayback(instrument, reason);
+    instrument.waveOut.pause();
+    // Three queued buffers are enough to start on; the rest are rendered while those play.
+    for (int32_t k = 1; k <= instrument.output.bufferCount; ++k) {
+        if (!InUse(instrument.ring, k) && !RenderBuffer(instrument, k)) return false;
+        if (k == 3 && !RestartOutput(instrument)) return false;
+    }
+    return true;
+}
+
+void StopPlayback(Instrument& instrument) {
+    if (RequestStop(instrument)) CloseOutput(instrument);
+}
+
+void CloseOutput(Instrument& instrument) {
+    PlayState& play = instrument.play;
+    if (!play.playing) return;
+    play.playing = false;
+    play.gesturePlayback = false;
+    play.stopping = false;
+    instrument.engine.gesture = GestureHook{};
+    if (!instrument.waveOut.reset().ok) return;
+    ReturnAll(instrument.ring);
+    instrument.waveOut.close();
+}
+
+bool RenderBuffer(Instrument& instrument, int32_t k) {
+    HoldBuffer(instrument.ring, k, instrument.deviceGeneration);
+    RenderOutputBuffer(instrument, BufferSamples(instrument.ring, k));
+    return QueueBuffer(instrument, k);
+}
+
+bool QueueBuffer(Instrument& instrument, int32_t k) {
+    const WaveOutResult written =
+        instrument.waveOut.write(k, BufferSamples(instrument.ring, k), BytesPerBuffer(instrument.output));
+    if (written.ok) return true;
+    ReturnBuffer(instrument.ring, k, instrument.deviceGeneration);  // the device never took it
+    FatalError(instrument, written.errorText);
+    return false;
+}
+
+void OnBufferDone(Instrument& instrument, int32_t k, int32_t generation) {
+    if (generation == instrument.deviceGeneration && IsKeyDown(instrument.platform, Key::Q))
+        StopFromKey(instrument);
+    if (!ReturnBuffer(instrument.ring, k, generation) || !instrument.play.playing) return;
+    // While stopping with no grain left a returned buffer is not refilled; the last one back closes.
+    if (!StopFinished(instrument))
+        RenderBuffer(instrument, k);
+    else if (!AnyQueuedTo(instrument.ring, instrument.deviceGeneration))
+        CloseOutput(instrument);
+}
+
+}  // namespace morsello
