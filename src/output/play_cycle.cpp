@@ -31,7 +31,7 @@ void ShowPlayControl(const PlatformSeam& seam, int controlId, bool playing) {
 
 // Derives the output format and opens the configured device with it under a new generation.
 bool OpenOutput(Instrument& instrument) {
-    DeriveOutputFormat(instrument.outputFormat, instrument.output, instrument.engine);
+    PrepareOutput(instrument);
     const int32_t generation = NextGeneration(instrument.deviceGeneration);
     const WaveOutResult opened = instrument.waveOut.open(instrument.output.device, instrument.outputFormat,
                                                          instrument.output.bufferFrames, generation);
@@ -76,7 +76,7 @@ void TogglePlay(Instrument& instrument, PlayReason reason) {
 bool StartPlayback(Instrument& instrument, PlayReason reason) {
     const bool keepDevice = instrument.play.continuePlay && instrument.play.playing;
     if (!keepDevice && !OpenOutput(instrument)) return false;
-    BeginPlayback(instrument, reason);
+    ResetForStart(instrument, reason);
     instrument.waveOut.pause();
     // Three queued buffers are enough to start on; the rest are rendered while those play.
     for (int32_t k = 1; k <= instrument.output.bufferCount; ++k) {

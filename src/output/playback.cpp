@@ -5,15 +5,23 @@
 
 namespace morsello {
 
-void BeginPlayback(Instrument& instrument, PlayReason reason) {
+void PrepareOutput(Instrument& instrument) {
     GrainEngine& engine = instrument.engine;
     DeriveOutputFormat(instrument.outputFormat, instrument.output, engine);
     engine.rateRatio = RateRatio(instrument.output.rate, engine.source.format.samplesPerSecond);
+}
+
+void ResetForStart(Instrument& instrument, PlayReason reason) {
     const bool keepState = reason == PlayReason::Midi || instrument.recording.recording;
-    PrepareStart(engine, instrument.params, keepState, instrument.output.restartLoopOnPlay);
+    PrepareStart(instrument.engine, instrument.params, keepState, instrument.output.restartLoopOnPlay);
     instrument.play.playing = true;
     instrument.play.continuePlay = false;
     instrument.play.stopping = false;
+}
+
+void BeginPlayback(Instrument& instrument, PlayReason reason) {
+    PrepareOutput(instrument);
+    ResetForStart(instrument, reason);
 }
 
 bool RequestStop(Instrument& instrument) {

@@ -7,8 +7,15 @@
 
 namespace morsello {
 
-// A start: the output format is derived, rateRatio set from the source rate, and the engine
-// reset unless the start keeps its state (a MIDI start, or a recording running).
+// What opening the device sets up: the output format from the configuration, and rateRatio
+// from the source rate.
+void PrepareOutput(Instrument& instrument);
+
+// The engine and play state at a start: the engine is reset unless the start keeps its state
+// (a MIDI start, or a recording running).
+void ResetForStart(Instrument& instrument, PlayReason reason);
+
+// A start on a newly opened output: PrepareOutput, then ResetForStart.
 void BeginPlayback(Instrument& instrument, PlayReason reason);
 
 // A stop request. Returns true when the device must close at once (soft stop off); otherwise the
