@@ -11,6 +11,7 @@
 #include "output/play_state.h"
 #include "output/wave_out.h"
 #include "params/parameter_store.h"
+#include "patches/banks.h"
 #include "soundfile/recording.h"
 
 namespace morsello {
@@ -28,6 +29,9 @@ struct Instrument {
     int32_t deviceGeneration = 0; // generation of the latest open; 0 before the first
     Recording recording;
     std::string soundDirectory = ".";
+    std::string soundPath;  // the last sound file loaded successfully; empty while none was
+    Banks banks;
+    std::string patchesDirectory = "Patches/";  // where bank files live, ending in '/'
 };
 
 // Parameter store with its defaults, engine tables, the test tone with a full reset, the pool.

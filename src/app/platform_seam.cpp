@@ -32,6 +32,10 @@ void SetSliderPosition(const PlatformSeam& seam, int controlId, int32_t position
     if (seam.setSliderPosition) seam.setSliderPosition(controlId, position);
 }
 
+void SelectAllText(const PlatformSeam& seam, int controlId) {
+    if (seam.selectAllText) seam.selectAllText(controlId);
+}
+
 std::optional<std::string> ChooseFile(const PlatformSeam& seam, const FileChoice& choice) {
     return seam.chooseFile ? seam.chooseFile(choice) : std::nullopt;
 }

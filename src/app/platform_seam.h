@@ -34,6 +34,8 @@ struct PlatformSeam {
     std::function<void(int controlId, std::string_view text)> setControlText;
     std::function<void(int controlId, bool checked)> setControlCheck;
     std::function<void(int controlId, bool enabled)> setControlEnabled;
+    // Gives a text control the keyboard focus and selects all its text.
+    std::function<void(int controlId)> selectAllText;
     std::function<void(int pane, std::string_view text)> setStatusText;
     std::function<void(int controlId, int32_t position)> setSliderPosition;  // a position it can draw
     std::function<std::optional<std::string>(const FileChoice& choice)> chooseFile;
@@ -47,6 +49,7 @@ void PostWindowMessage(const PlatformSeam& seam, int message, intptr_t wParam = 
 void SetControlText(const PlatformSeam& seam, int controlId, std::string_view text);
 void SetControlCheck(const PlatformSeam& seam, int controlId, bool checked);
 void SetControlEnabled(const PlatformSeam& seam, int controlId, bool enabled);
+void SelectAllText(const PlatformSeam& seam, int controlId);
 void SetStatusText(const PlatformSeam& seam, int pane, std::string_view text);
 void SetSliderPosition(const PlatformSeam& seam, int controlId, int32_t position);
 std::optional<std::string> ChooseFile(const PlatformSeam& seam, const FileChoice& choice);

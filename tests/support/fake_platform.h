@@ -21,6 +21,7 @@ struct FakePlatform {
     std::map<int, std::string> controlText;
     std::map<int, bool> controlCheck;
     std::map<int, bool> controlEnabled;
+    std::vector<int> textSelected;  // controls given the focus with all their text selected, in order
     std::map<int, std::string> statusText;  // by pane
     std::map<int, int32_t> sliderPosition;
     std::vector<int> postedMessages;
@@ -42,6 +43,7 @@ struct FakePlatform {
         seam.setControlEnabled = [this](int id, bool enabled) { controlEnabled[id] = enabled; };
         seam.setStatusText = [this](int pane, std::string_view text) { statusText[pane] = std::string(text); };
         seam.setSliderPosition = [this](int id, int32_t position) { sliderPosition[id] = position; };
+        seam.selectAllText = [this](int id) { textSelected.push_back(id); };
         seam.isKeyDown = [this](Key key) { return keys[key]; };
         return seam;
     }

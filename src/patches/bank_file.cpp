@@ -1,0 +1,101 @@
+// Bank files on disk: the reader never changes a bank it cannot fill completely, and a save
+// replaces the whole file at once so that a stop in the middle leaves the previous file.
+#include "patches/bank_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "patches/bank_controls.h"
+#include "patches/bank_format.h"
+#include "patches/patch_texts.h"
+#include "patches/replace_file.h"
+
+namespace morsello {
+
+namespace {
+
+constexpr std::string_view kFileError = "File error";
+constexpr std::string_view kFileManagement = "File management";
+constexpr std::string_view kSaveThePatches = "Save the patches!";
+
+std::string BankFilePath(const std::string& patchesDirectory, const std::string& name) {
+    return patchesDirectory + name + ".mbk";
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+}
+
+// Empty bank: the file that held it may go, after a question for a bank with a real name (a
+// one-letter name is a start-up bank's and is deleted without asking).
+int WriteEmptyBank(const PlatformSeam& seam, const std::string& patchesDirectory, BankRecord& bank) {
+    Answer answer = Answer::Yes;
+    if (bank.name.size() >= 2)
+        answer = ShowMessage(seam, kFileManagement,
+                             bank.name + " is empty\nDo you want to delete the associated file if it exists?",
+                             MessageButtons::YesNoCancel);
+    if (answer == Answer::Cancel) return 0;
+    if (answer == Answer::Yes) {
+        if (!bank.name.empty()) std::remove(BankFilePath(patchesDirectory, bank.name).c_str());
+        bank.name.clear();
+        SetControlText(seam, kBankNameEdit, bank.name);
+    }
+    bank.modified = kBankUnchanged;
+    return kTextNothingToSave;
+}
+
+}  // namespace
+
+int ReadPatchBank(const PlatformSeam& seam, const std::string& path, BankRecord& bank) {
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in.is_open()) return 0;
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    DecodedBank decoded;
+    switch (DecodeBank(bytes, decoded)) {
+        case BankFileContent::Patches:
+            bank.patches = std::move(decoded.patches);
+            bank.patchCount = decoded.count;
+            return 1;
+        case BankFileContent::Empty:
+            std::remove(path.c_str());
+            ShowMessage(seam, kFileError, path + " is empty. File deleted.");
+            return 0;
+        case BankFileContent::NotValid:
+            ShowMessage(seam, kFileError, path + "\nis not a valid Morsello patch bank file");
+            return 0;
+    }
+    return 0;
+}
+
+int WritePatchBank(const PlatformSeam& seam, const std::string& patchesDirectory, BankRecord& bank) {
+    if (bank.modified == kBankUnchanged) return kTextNothingToSave;
+    if (bank.patchCount == 0) return WriteEmptyBank(seam, patchesDirectory, bank);
+    if (bank.name.empty()) {
+        SetControlText(seam, kBankNameEdit, PatchText(kTextBankNamePrompt));
+        SelectAllText(seam, kBankNameEdit);
+        return kTextNameTheBank;
+    }
+    const std::string path = BankFilePath(patchesDirectory, bank.name);
+    if (bank.modified == kBankRenamed && Exists(path) &&
+        ShowMessage(seam, kSaveThePatches, path + "\nThis file exists. Do you want to overwrite?",
+                    MessageButtons::OkCancel) == Answer::Cancel)
+        return 0;
+    std::string error;
+    if (!ReplaceFile(path, EncodeBank(bank), error)) {
+        ShowMessage(seam, kFileError, path + "\ncould not be saved: " + error);
+        return 0;
+    }
+    for (PatchRecord& patch : bank.patches)
+        if (IsStored(patch)) patch.flags = kPatchStored;
+    bank.modified = kBankUnchanged;
+    return kTextSavedBank;
+}
+
+}  // namespace morsello

@@ -1,0 +1,23 @@
+// Reading a bank from its file and saving it back, with the questions and reports that go with it.
+#pragma once
+
+#include <string>
+
+#include "app/platform_seam.h"
+#include "patches/patch_record.h"
+
+namespace morsello {
+
+// Fills the bank's patches and patchCount from the file at path and returns 1. A file that cannot
+// be opened returns 0 silently; a file that is not a bank file, or holds no patch (it is then
+// deleted), returns 0 after a "File error" box. On 0 the bank is unchanged. The caller sets the
+// name, modified and the selection.
+int ReadPatchBank(const PlatformSeam& seam, const std::string& path, BankRecord& bank);
+
+// Saves a changed bank as "<name>.mbk" in patchesDirectory (ending in '/'), or deletes the file
+// of a bank that has become empty. Returns 0 when the user cancelled a question or the file could
+// not be written (the caller stops), else kTextSavedBank, kTextNameTheBank (nothing written, the
+// name edit asks for a name) or kTextNothingToSave.
+int WritePatchBank(const PlatformSeam& seam, const std::string& patchesDirectory, BankRecord& bank);
+
+}  // namespace morsello

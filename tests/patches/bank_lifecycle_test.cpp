@@ -1,0 +1,158 @@
+// Banks A to H at the ends of a run: read from their letter files at start-up, saved at exit, and
+// the same patches found again after a restart.
+#include "patches/bank_lifecycle.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "patches/bank_controls.h"
+#include "patches/bank_file.h"
+#include "patches/patch_slots.h"
+#include "patches/patch_texts.h"
+#include "patch_fixture.h"
+
+namespace morsello {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BankFile;
+using testing::BankHeader;
+using testing::Bytes;
+using testing::ReadFileBytes;
+using testing::SampleValues;
+
+using StartupTest = testing::PatchTest;
+
+TEST_F(StartupTest, LetterFilesFillTheirBanksAndTheDefaultPatchIsCurrent) {
+    dir.Write("A.mbk", BankFile(2));
+    dir.Write("C.mbk", BankFile(1));
+    const std::string empty = dir.Write("E.mbk", BankHeader(0));
+    dir.Write("Other.mbk", BankFile(3));
+
+    ReadStartupBanks(*instrument);
+    EXPECT_EQ(bank(0).name, "A");
+    EXPECT_EQ(bank(0).patchCount, 2);
+    EXPECT_EQ(bank(2).name, "C");
+    EXPECT_EQ(bank(2).patches[0].values, SampleValues(1));
+    for (const int b : {1, 3, 4, 5, 6, 7}) {
+        EXPECT_EQ(bank(b).name, "") << b;
+        EXPECT_EQ(bank(b).patchCount, 0) << b;
+    }
+    for (int b = 0; b < kBankCount; ++b) EXPECT_EQ(bank(b).modified, kBankUnchanged) << b;
+
+    ASSERT_EQ(platform.messages.size(), 1u) << "only the empty file is reported, not the missing ones";
+    EXPECT_EQ(platform.messages[0].text, empty + " is empty. File deleted.");
+    EXPECT_FALSE(fs::exists(empty));
+
+    const PatchRecord& defaultPatch = banks().defaultBank.patches[kDefaultPatch];
+    EXPECT_TRUE(IsStored(defaultPatch));
+    EXPECT_EQ(defaultPatch.values, instrument->params.defaultValues);
+    EXPECT_EQ(banks().currentBank, 0);
+    EXPECT_EQ(banks().patchBank, -1);
+    EXPECT_EQ(banks().currentSlot, 0);
+    EXPECT_TRUE(platform.controlCheck.at(kDefaultPatchButton));
+    EXPECT_TRUE(platform.controlCheck.at(BankRadio(0)));
+    EXPECT_EQ(platform.controlText.at(kBankNameEdit), "A");
+    EXPECT_EQ(platform.controlText.at(SlotButton(2)), "Patch 2");
+    EXPECT_EQ(platform.controlText.at(SlotButton(3)), "Slot 3");
+}
+
+class ExitTest : public testing::PatchTest {
+protected:
+    ExitTest() { ReadStartupBanks(*instrument); }
+    void StoreInto(int b, int slot, int32_t seed) {
+        SelectBank(banks(), instrument->platform, b, true);
+        for (int k = 0; k < kPatchParamCount; ++k) Slide(static_cast<ParamId>(k), SampleValues(seed)[k]);
+        StorePatch(*instrument, b, slot);
+    }
+};
+
+TEST_F(ExitTest, ChangedBanksAreSavedEmptyAndUnnamedOnesUnderTheirLetter) {
+    dir.Write("B.mbk", BankFile(2));
+    dir.Write("Keep.mbk", BankFile(2));
+    StoreInto(0, 1, 1);           // A: unnamed, changed -> A.mbk
+    bank(1).name = "Keep";        // B: emptied -> saved as "B", which deletes B.mbk without a question
+    bank(1).modified = kBankPatchesChanged;
+    StoreInto(3, 2, 2);           // D: named, changed -> Live.mbk
+    bank(3).name = "Live";
+    StoreInto(5, 1, 3);           // F: changed, then saved: nothing to do
+    bank(5).name = "Done";
+    WritePatchBank(instrument->platform, instrument->patchesDirectory, bank(5));
+    fs::remove(BankPath("Done"));
+
+    EXPECT_EQ(SaveChangedBanks(*instrument), 1);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(FilesInDirectory(), (std::vector<std::string>{"A.mbk", "Keep.mbk", "Live.mbk"}));
+    for (int b = 0; b < kBankCount; ++b) EXPECT_EQ(bank(b).modified, kBankUnchanged) << b;
+    EXPECT_EQ(bank(0).name, "A");
+}
+
+TEST_F(ExitTest, CancellingTheOverwriteQuestionStopsTheExitAtThatBank) {
+    const Bytes old = BankFile(4);
+    dir.Write("A.mbk", old);
+    StoreInto(0, 1, 1);
+    bank(0).name = "";
+    bank(0).modified = kBankRenamed;  // the name was erased in the edit
+    StoreInto(1, 1, 2);
+    bank(1).name = "Later";
+    bank(1).modified = kBankPatchesChanged;
+    platform.answers = {Answer::Cancel};
+
+    EXPECT_EQ(SaveChangedBanks(*instrument), 0);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Save the patches!");
+    EXPECT_EQ(ReadFileBytes(BankPath("A")), old);
+    EXPECT_EQ(bank(0).name, "A") << "the letter given for the exit stays";
+    EXPECT_EQ(bank(0).modified, kBankRenamed);
+    EXPECT_FALSE(fs::exists(BankPath("Later")));
+    EXPECT_EQ(bank(1).modified, kBankPatchesChanged);
+}
+
+TEST_F(ExitTest, AFileErrorAlsoStopsTheExit) {
+    StoreInto(2, 1, 1);
+    bank(2).name = "C";
+    instrument->patchesDirectory = (dir.path / "gone" / "").string();
+    EXPECT_EQ(SaveChangedBanks(*instrument), 0);
+    EXPECT_EQ(bank(2).modified, kBankPatchesChanged);
+}
+
+TEST_F(ExitTest, StoredPatchesComeBackAfterARestart) {
+    UseLoadedSound("/sounds/bell.wav");
+    Slide(ParamId::ChangeTime, 200);
+    StoreInto(0, 1, 11);
+    StoreInto(0, 7, 12);
+    StoreInto(6, 20, 13);
+    const BankRecord bankA = bank(0);
+    const BankRecord bankG = bank(6);
+    ASSERT_EQ(SaveChangedBanks(*instrument), 1);
+
+    testing::FakePlatform restartedPlatform;
+    auto restarted = std::make_unique<Instrument>();
+    InitInstrument(*restarted);
+    restarted->platform = restartedPlatform.Seam();
+    restarted->patchesDirectory = instrument->patchesDirectory;
+    ReadStartupBanks(*restarted);
+    EXPECT_TRUE(restartedPlatform.messages.empty());
+    SetFromSlider(restarted->params, ParamId::ChangeTime, 200, Clock(*restarted));
+
+    struct Recalled {
+        int bank;
+        int slotAfter;  // the slots come back compacted from slot 1
+        const PatchRecord& before;
+    };
+    for (const Recalled r : {Recalled{0, 1, bankA.patches[0]}, Recalled{0, 2, bankA.patches[6]},
+                             Recalled{6, 1, bankG.patches[19]}}) {
+        SCOPED_TRACE(std::to_string(r.bank) + "/" + std::to_string(r.slotAfter));
+        const PatchRecord& after = SlotPatch(restarted->banks, r.bank, r.slotAfter);
+        EXPECT_EQ(after.values, r.before.values);
+        EXPECT_EQ(after.name, r.before.name);
+        SelectBank(restarted->banks, restarted->platform, r.bank, true);
+        ASSERT_EQ(RecallPatch(*restarted, r.bank, r.slotAfter), kTextRecalledPatch);
+        for (int k = 0; k < kParamCount; ++k)
+            EXPECT_EQ(Target(restarted->params, static_cast<ParamId>(k)), r.before.values[k]) << k;
+    }
+}
+
+}  // namespace
+}  // namespace morsello
