@@ -43,7 +43,7 @@ TEST(RenderOptions, EveryOptionReachesItsField) {
                                          "--buffer-frames", "1000", "--frames", "5000", "--set", "OutputAmp=600",
                                          "--set", "ChangeTime=-2", "--at", "300:GrainPitch=-16387", "--at",
                                          "0:PanRnd=7", "--stop-at", "7000", "--hard-stop", "--no-restart-loop",
-                                         "--sync-grain", "--channels", "right"});
+                                         "--sync-grain", "--channels", "right", "--patch", "C:/banks/A.mbk:20"});
     ASSERT_EQ(command.action, RenderAction::Render) << command.error;
     const RenderOptions& o = command.options;
     EXPECT_EQ(o.outputPath, "x.wav");
@@ -64,6 +64,9 @@ TEST(RenderOptions, EveryOptionReachesItsField) {
     EXPECT_FALSE(o.restartLoop);
     EXPECT_TRUE(o.syncGrain);
     EXPECT_EQ(o.channels, ChannelChoice::Right);
+    ASSERT_TRUE(o.patch);
+    EXPECT_EQ(o.patch->bankPath, "C:/banks/A.mbk");
+    EXPECT_EQ(o.patch->slot, 20);
 }
 
 TEST(RenderOptions, ChannelWordsSelectTheirChannel) {
@@ -175,6 +178,11 @@ TEST(RenderOptions, BadInputGivesOneLineNamingTheProblem) {
         {{"-o", "x.wav", "--at", "10:GrainPitch=16386"}, "--at: GrainPitch: 16386 is outside"},
         {{"-o", "x.wav", "--stop-at", "-1"}, "--stop-at: -1 is outside"},
         {{"-o", "x.wav", "--channels", "middle"}, "--channels: 'middle' is not left, right or both"},
+        {{"-o", "x.wav", "--patch", "a.mbk"}, "--patch: expected BANKFILE:SLOT"},
+        {{"-o", "x.wav", "--patch", ":3"}, "--patch: expected BANKFILE:SLOT"},
+        {{"-o", "x.wav", "--patch", "a.mbk:0"}, "--patch: 0 is outside 1..20"},
+        {{"-o", "x.wav", "--patch", "a.mbk:21"}, "--patch: 21 is outside 1..20"},
+        {{"-o", "x.wav", "--patch", "a.mbk:1", "--patch", "b.mbk:2"}, "--patch: is given once only"},
         {{"-o", "x.wav", "--frames", "2147483628", "--buffer-frames", "1"}, "does not fit in a WAV file"},
         {{"-o", "x.wav", "--frames", "1073741814", "--buffer-frames", "1", "--stereo"}, "does not fit in a WAV file"},
         {{"-o", "x.wav", "--seconds", "1e300"}, "does not fit in a WAV file"},

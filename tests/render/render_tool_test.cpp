@@ -24,7 +24,7 @@ TEST_F(RenderTool, HelpListsEveryOption) {
     EXPECT_EQ(run.out.rfind("Usage: morsello-render -o FILE", 0), 0u) << run.out;
     for (const char* option : {"-o FILE", "--sound FILE", "--rate HZ", "--stereo", "--buffer-frames N", "--frames N",
                                "--seconds S", "--set NAME=VALUE", "--at FRAME:NAME=VALUE", "--stop-at FRAME",
-                               "--hard-stop", "--no-restart-loop", "--sync-grain", "--channels left|right|both",
+                               "--hard-stop", "--no-restart-loop", "--sync-grain", "--channels left|right|both", "--patch BANKFILE:SLOT",
                                "--help", "--version"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_TRUE(run.err.empty());

@@ -117,6 +117,22 @@ bool SetChannels(RenderOptions& options, std::string_view value, std::string& er
     return false;
 }
 
+// BANKFILE:SLOT; the path may hold colons of its own, the slot follows the last one.
+bool SetPatch(RenderOptions& options, std::string_view value, std::string& error) {
+    if (options.patch) {
+        error = "is given once only";
+        return false;
+    }
+    const std::size_t colon = value.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) {
+        error = "expected BANKFILE:SLOT, got '" + std::string(value) + "'";
+        return false;
+    }
+    const auto slot = NumberIn(value.substr(colon + 1), kFirstPatchSlot, kLastPatchSlot, error);
+    if (slot) options.patch = PatchChoice{std::string(value.substr(0, colon)), static_cast<int32_t>(*slot)};
+    return slot.has_value();
+}
+
 constexpr OptionRow kOptions[] = {
     {"-o", true, [](RenderOptions& o, std::string_view v, std::string&) { o.outputPath = v; return true; }},
     {"--sound", true, [](RenderOptions& o, std::string_view v, std::string&) { o.soundPath = std::string(v); return true; }},
@@ -132,6 +148,7 @@ constexpr OptionRow kOptions[] = {
     {"--no-restart-loop", false, [](RenderOptions& o, std::string_view, std::string&) { o.restartLoop = false; return true; }},
     {"--sync-grain", false, [](RenderOptions& o, std::string_view, std::string&) { o.syncGrain = true; return true; }},
     {"--channels", true, SetChannels},
+    {"--patch", true, SetPatch},
 };
 
 const OptionRow* FindOption(std::string_view name) {

@@ -26,6 +26,15 @@ struct TimedSetting {
 // The channel of a two-channel sound that grains read: channelSelect 1, 2 or 3.
 enum class ChannelChoice : int32_t { Left = 1, Right = 2, Both = 3 };
 
+// A stored patch to recall before the --set moves: slot 1..20 of a bank file.
+struct PatchChoice {
+    std::string bankPath;
+    int32_t slot;
+};
+
+constexpr int32_t kFirstPatchSlot = 1;
+constexpr int32_t kLastPatchSlot = 20;
+
 struct RenderOptions {
     std::string outputPath;
     std::optional<std::string> soundPath;
@@ -41,6 +50,7 @@ struct RenderOptions {
     bool restartLoop = true;
     bool syncGrain = false;
     std::optional<ChannelChoice> channels;
+    std::optional<PatchChoice> patch;
 };
 
 enum class RenderAction { Render, Help, Version, BadInput };

@@ -9,6 +9,9 @@
 #include "app/instrument.h"
 #include "morsello-render/outcome.h"
 #include "output/playback.h"
+#include "patches/bank_file.h"
+#include "patches/patch_slots.h"
+#include "patches/patch_texts.h"
 #include "soundfile/recording.h"
 #include "soundfile/wav_reader.h"
 
@@ -49,6 +52,21 @@ bool SelectChannels(Instrument& instrument, const RenderOptions& options, std::o
     }
     source.channelSelect = static_cast<int32_t>(*options.channels);
     return true;
+}
+
+// Reads the bank file into the shown bank and recalls the slot as a click on it would; the
+// glides settle at the play start.
+int RecallStoredPatch(Instrument& instrument, const PatchChoice& patch, std::ostream& errors) {
+    Banks& banks = instrument.banks;
+    if (!ReadPatchBank(instrument.platform, patch.bankPath, banks.banks[banks.currentBank])) {
+        ReportLine(errors, "--patch: '" + patch.bankPath + "' could not be read as a bank file");
+        return kExitFailure;
+    }
+    if (RecallPatch(instrument, banks.currentBank, patch.slot) == kTextEmptySlot) {
+        ReportLine(errors, "--patch: slot " + std::to_string(patch.slot) + " of '" + patch.bankPath + "' is empty");
+        return kExitBadInput;
+    }
+    return kExitSuccess;
 }
 
 void Apply(Instrument& instrument, const ParamSetting& setting) {
@@ -97,6 +115,10 @@ SessionResult RunRenderSession(const RenderOptions& options, const SessionIo& io
         ReportLine(io.errors, "--sound: no such file '" + *options.soundPath + "'");
         return {kExitBadInput};
     }
+    if (options.patch && !std::filesystem::exists(options.patch->bankPath, status)) {
+        ReportLine(io.errors, "--patch: no such file '" + options.patch->bankPath + "'");
+        return {kExitBadInput};
+    }
 
     // Start-up as the program does it, with the output configured from the options.
     const auto instrument = std::make_unique<Instrument>();
@@ -108,6 +130,10 @@ SessionResult RunRenderSession(const RenderOptions& options, const SessionIo& io
                                             instrument->platform, *options.soundPath))
         return {kExitFailure};
     if (!SelectChannels(*instrument, options, io.errors)) return {kExitBadInput};
+    if (options.patch) {
+        if (const int code = RecallStoredPatch(*instrument, *options.patch, io.errors); code != kExitSuccess)
+            return {code};
+    }
     for (const ParamSetting& setting : options.settings) Apply(*instrument, setting);
 
     // Playback starts as a start without a recording (full reset, ramps settled); the recording

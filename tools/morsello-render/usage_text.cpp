@@ -14,6 +14,7 @@ std::string_view UsageText() {
            "  --buffer-frames N         frames per buffer (default 4096)\n"
            "  --frames N                length in frames, rounded up to whole buffers\n"
            "  --seconds S               length in seconds, rounded up to whole buffers (default 10)\n"
+           "  --patch BANKFILE:SLOT     recall slot 1..20 of a bank file before the --set moves\n"
            "  --set NAME=VALUE          a slider move before playback starts (NAME: LoopStart ... ChangeTime)\n"
            "  --at FRAME:NAME=VALUE     a slider move at the first buffer starting at or after FRAME\n"
            "  --stop-at FRAME           stop at the first buffer starting at or after FRAME\n"
