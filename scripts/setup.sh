@@ -9,6 +9,7 @@ MORSELLO_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   sox alsa-utils
+  qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth xdotool imagemagick
 )
 
 morsello_install_packages() {

@@ -43,6 +43,22 @@ constexpr std::array kStringTable = {
     StringEntry{1525, "Panning randomness"},
     StringEntry{1526, "Amplitude modulation of panning randomness"},
     StringEntry{1527, "Sets the time it will take for scroll value changes to take full effect"},
+    // Menu help texts: the number is the menu item's command id.
+    StringEntry{40001, "Load a 16-bit WAV soundfile into memory for chopping"},
+    StringEntry{40003, "Quits program"},
+    StringEntry{40004, "Opens dialog to configure MIDI input and sound output options"},
+    StringEntry{40006, "About Nibbet"},
+    StringEntry{40007, "Use 50 Hz sine wave as base sound"},
+    StringEntry{40010, "Open window of four patches -- mix between patches by mouse control"},
+    StringEntry{40014, "Input from left channel of sound file"},
+    StringEntry{40015, "Input from right channel of sound file"},
+    StringEntry{40016, "Switch between using numbered output files (01-99) or reusing the same file every time."},
+    StringEntry{40017, "Respond to MIDI program changes"},
+    StringEntry{40018, "Configuration of MIDI note/pitchbend and velocity/aftertouch response"},
+    StringEntry{40030, "Reset sound loop when start playback"},
+    StringEntry{40031, "Force a grain each time sound loops"},
+    StringEntry{40032, "Output stereo audio (you may need to review buffer settings)"},
+    StringEntry{40033, "Fade out at stop play to avoid clicks in output"},
 };
 
 static_assert(std::is_sorted(kStringTable.begin(), kStringTable.end(),

@@ -1,0 +1,77 @@
+// Finding and preparing the program, patches and sound directories.
+#include "app/app_directories.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace morsello {
+
+namespace {
+
+constexpr const char* kPatchesName = "Patches/";
+
+std::string WithTrailingSlash(std::string directory) {
+    if (directory.empty() || directory.back() != '/') directory += '/';
+    return directory;
+}
+
+}  // namespace
+
+std::string StripTrailingSlash(std::string directory) {
+    if (!directory.empty() && directory.back() == '/') directory.pop_back();
+    return directory;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string FileTitleOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ProgramDirectory(const DirectoryFacts& facts) {
+    if (facts.executable && !DirectoryOf(*facts.executable).empty()) return DirectoryOf(*facts.executable);
+    return WithTrailingSlash(facts.currentDirectory);
+}
+
+std::string ChooseSoundDirectory(const std::optional<std::string>& sfdir, const std::string& programDirectory,
+                                 bool programDirectoryWritable, const std::string& home) {
+    if (sfdir) return StripTrailingSlash(*sfdir);
+    return StripTrailingSlash(programDirectoryWritable ? programDirectory : home);
+}
+
+bool IsWritableDirectory(const std::string& directory) {
+    std::error_code error;
+    return std::filesystem::is_directory(directory, error) && ::access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
+bool MakeWritableDirectory(const std::string& directory) {
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);  // an existing directory is no error
+    return IsWritableDirectory(directory);
+}
+
+std::string PreparePatchesDirectory(const std::string& programDirectory, const std::string& userDataDirectory) {
+    const std::string beside = programDirectory + kPatchesName;
+    if (MakeWritableDirectory(beside) || userDataDirectory.empty()) return beside;
+    const std::string perUser = WithTrailingSlash(userDataDirectory) + kPatchesName;
+    // A failure here is ignored as well: reading and writing bank files then fail on their own.
+    MakeWritableDirectory(perUser);
+    return perUser;
+}
+
+AppDirectories FindAppDirectories(const DirectoryFacts& facts) {
+    AppDirectories directories;
+    directories.program = ProgramDirectory(facts);
+    directories.patches = PreparePatchesDirectory(directories.program, facts.userDataDirectory);
+    directories.sound = ChooseSoundDirectory(facts.sfdir, directories.program,
+                                             IsWritableDirectory(directories.program), facts.home);
+    return directories;
+}
+
+}  // namespace morsello

@@ -1,0 +1,178 @@
+// The main window's creation and its message routing.
+#include "app/main_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QShortcut>
+
+#include "app/instrument.h"
+#include "app/menu_commands.h"
+#include "app/menu_rules.h"
+#include "app/start_up.h"
+#include "app/status_bar.h"
+#include "output/play_cycle.h"
+#include "params/slider_widget.h"
+#include "patches/bank_controls.h"
+#include "resources/menu_resource.h"
+#include "resources/strings.h"
+#include "soundfile/recording.h"
+
+namespace morsello {
+
+namespace {
+
+// The bank panel's controls get their behaviour with the bank management; until then they show
+// the banks' state but take no clicks.
+bool IsBankControl(int id) {
+    return (id >= kBankNameEdit && id <= 1109) || (id >= kDefaultPatchButton && id <= SlotButton(kSlotCount)) ||
+           (id >= BankRadio(0) && id <= BankRadio(kBankCount - 1));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const WindowSetup& setup) : windowLayout(setup.layout), run(std::make_unique<Instrument>()) {
+    setWindowTitle(QStringLiteral("Morsello"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setFont(WindowFont(windowLayout, font()));
+    qApp->installEventFilter(&keys);
+
+    mainMenu = BuildMainMenu(menuBar());
+    auto* panel = new QWidget(this);
+    setCentralWidget(panel);
+    statusParts = new StatusBar(this);
+    setStatusBar(statusParts);
+    controls = BuildWindowPanel(panel, windowLayout);
+    panel->setFixedSize(controls.size);
+
+    run->platform = MakeQtPlatformSeam(
+        {this, &controls, statusParts, &waiting, &keys, [this](int result) { endProgram(result); }});
+    if (setup.makeWaveOut) run->waveOut = setup.makeWaveOut(run->platform);
+    connectControls();
+    connectMenu();
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { runMenuCommand(kCancelCommand); });
+
+    StartInstrument(*run, setup.directories);
+    for (const auto& [id, widget] : controls.byId)
+        if (IsBankControl(id)) widget->setEnabled(false);
+    refresh();
+    setFixedSize(sizeHint());
+}
+
+MainWindow::~MainWindow() {
+    // The device may still report from its own thread until it is gone.
+    run.reset();
+    qApp->removeEventFilter(&keys);
+}
+
+void MainWindow::connectControls() {
+    for (SliderWidget* slider : controls.sliders) {
+        slider->setScrollHandler([this, slider](ScrollCode code, int32_t position, int16_t thumb) {
+            OnSliderScroll(*run, slider->controlId(), code, position, thumb);
+        });
+    }
+    for (const auto& [id, widget] : controls.byId) {
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            connect(button, &QAbstractButton::clicked, this, [this, id = id] { onControlClicked(id); });
+    }
+}
+
+void MainWindow::connectMenu() {
+    std::vector<QMenu*> menus = mainMenu.popups;
+    menus.insert(menus.end(), mainMenu.submenus.begin(), mainMenu.submenus.end());
+    for (QMenu* menu : menus) {
+        connect(menu, &QMenu::aboutToShow, this, [this] { ApplyMenuStates(mainMenu, CurrentMenuStates(*run)); });
+        connect(menu, &QMenu::hovered, this, [this](QAction* action) { showMenuHelp(CommandOf(action)); });
+        // Greyed items are never highlighted by Qt, but their help is shown all the same.
+        menu->installEventFilter(this);
+    }
+    for (QMenu* popup : mainMenu.popups) {
+        // A menu that closes selects nothing, which clears the help.
+        connect(popup, &QMenu::aboutToHide, this, [this] { showMenuHelp(0); });
+    }
+    for (const auto& [id, action] : mainMenu.items)
+        connect(action, &QAction::triggered, this, [this, id = id] { runMenuCommand(id); });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        auto* menu = static_cast<QMenu*>(watched);
+        const QAction* action = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (action && !action->isEnabled()) showMenuHelp(CommandOf(action));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showMenuHelp(int id) {
+    SetStatusText(run->platform, kMessagePane, LoadString(id));
+    SetStatusText(run->platform, kValuePane, "");
+}
+
+void MainWindow::runMenuCommand(int id) {
+    if (ended) return;
+    OnMenuCommand(*run, id, [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+    refresh();
+}
+
+void MainWindow::onControlClicked(int id) {
+    if (ended) return;
+    if (id == kPlayControl) {
+        TogglePlay(*run, PlayReason::PlayControl);
+    } else if (id == kRecordControl) {
+        ToggleRecord(run->recording, run->platform, run->soundDirectory, run->outputFormat, run->output.bufferFrames);
+    }
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() != WindowMessageEvent::EventType()) return QMainWindow::event(event);
+    const auto& message = static_cast<const WindowMessageEvent&>(*event);
+    // A newer message of a coalesced number is waiting: that one is handled instead.
+    if (IsNewestWaiting(waiting, message.message) && !ended) onWindowMessage(message);
+    return true;
+}
+
+void MainWindow::onWindowMessage(const WindowMessageEvent& message) {
+    const int number = message.message;
+    if (number == kBufferDoneMessage) {
+        OnBufferDone(*run, static_cast<int32_t>(message.wParam), static_cast<int32_t>(message.lParam));
+    } else if (number == kMidiStartMessage || number == kMidiStopMessage) {
+        TogglePlay(*run, PlayReason::Midi);
+    } else if (number == kClickControlMessage) {
+        if (auto* button = qobject_cast<QAbstractButton*>(control(static_cast<int>(message.wParam)))) button->click();
+    } else if (number == kMidiMonitorMessage) {
+        SetStatusText(run->platform, kMessagePane, MidiMonitorText(static_cast<uint32_t>(message.wParam)));
+    } else if (number >= kFirstMidiSliderMessage && number <= kLastMidiSliderMessage) {
+        OnMidiSliderMessage(run->platform, number, static_cast<int32_t>(message.wParam));
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (ended) {
+        event->accept();
+        return;
+    }
+    // The close box is the exit command; the window closes only when that ends the program.
+    event->ignore();
+    runMenuCommand(kCancelCommand);
+}
+
+void MainWindow::refresh() {
+    if (!ended) setWindowTitle(QString::fromStdString(WindowCaption(*run)));
+}
+
+void MainWindow::endProgram(int result) {
+    if (ended) return;
+    ended = result;
+    hide();
+    if (onEnded) onEnded(result);
+}
+
+}  // namespace morsello

@@ -1,0 +1,75 @@
+// The main window: the instrument panel, its menu and status bar, and the routing of every
+// gesture, command and posted message to the core.
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/app_directories.h"
+#include "app/menu_bar.h"
+#include "app/qt_platform_seam.h"
+#include "app/window_geometry.h"
+#include "app/window_layout.h"
+#include "app/window_messages.h"
+#include "output/wave_out.h"
+
+namespace morsello {
+
+struct Instrument;
+class StatusBar;
+
+struct WindowSetup {
+    WindowLayout layout = WindowLayout::Large;
+    AppDirectories directories;
+    // The sound output device; it reports through the seam it is given, which outlives it.
+    std::function<WaveOut(const PlatformSeam& seam)> makeWaveOut;
+};
+
+class MainWindow : public QMainWindow {
+public:
+    explicit MainWindow(const WindowSetup& setup);
+    ~MainWindow() override;
+
+    Instrument& instrument() { return *run; }
+    QWidget* control(int id) const { return FindControl(controls, id); }
+    SliderWidget* slider(ParamId id) const { return controls.sliders[Index(id)]; }
+    StatusBar& status() const { return *statusParts; }
+    const MainMenuBar& menu() const { return mainMenu; }
+    WindowLayout layout() const { return windowLayout; }
+
+    // The result the program was ended with (1 by the exit command, -1 by a fatal error).
+    std::optional<int> endResult() const { return ended; }
+    void setEndHandler(std::function<void(int result)> handler) { onEnded = std::move(handler); }
+
+    // A menu command by id, as the menu, Escape and the close box give it.
+    void runMenuCommand(int id);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void connectControls();
+    void connectMenu();
+    void onControlClicked(int id);
+    void onWindowMessage(const WindowMessageEvent& message);
+    void showMenuHelp(int id);
+    void refresh();
+    void endProgram(int result);
+
+    WindowLayout windowLayout;
+    KeyTracker keys;
+    WaitingMessages waiting;
+    WindowControls controls;
+    MainMenuBar mainMenu;
+    StatusBar* statusParts = nullptr;
+    std::unique_ptr<Instrument> run;
+    std::optional<int> ended;
+    std::function<void(int result)> onEnded;
+};
+
+}  // namespace morsello

@@ -1,0 +1,96 @@
+// What each menu command does.
+#include "app/menu_commands.h"
+
+#include "app/app_directories.h"
+#include "app/instrument.h"
+#include "output/output_setup.h"
+#include "output/shutdown.h"
+#include "patches/bank_lifecycle.h"
+#include "resources/menu_resource.h"
+#include "soundfile/wav_reader.h"
+
+namespace morsello {
+
+namespace {
+
+constexpr const char* kSoundDialogTitle = "Open a sound file";
+// Patterns are matched without regard to letter case.
+constexpr const char* kSoundFilters = "Wav files (*.wav);;All files (*.*)";
+
+constexpr const char* kAboutTitle = "Nibbet - Sound sliceress";
+constexpr const char* kAboutText =
+    "Morsello " MORSELLO_VERSION "\n"
+    "A real-time granular synthesizer: it cuts one sound into short, overlapping grains and plays "
+    "them as the sliders say.\n\n"
+    "Current versions are published with Morsello's source code, together with its README.";
+
+void Busy(const BusyIndicator& busy, bool on) {
+    if (busy) busy(on);
+}
+
+}  // namespace
+
+void LoadSoundCommand(Instrument& instrument, const BusyIndicator& busy) {
+    const FileChoice choice{kSoundDialogTitle, kSoundFilters, instrument.soundDirectory};
+    const std::optional<std::string> path = ChooseFile(instrument.platform, choice);
+    if (!path) return;
+    Busy(busy, true);
+    if (LoadSoundfile(instrument.engine, instrument.outputFormat, instrument.platform, *path)) {
+        instrument.soundPath = *path;
+        // The next open dialog starts there, and recordings go there.
+        instrument.soundDirectory = StripTrailingSlash(DirectoryOf(*path));
+    }
+    Busy(busy, false);
+}
+
+void UseTestToneCommand(Instrument& instrument) {
+    GrainEngine& engine = instrument.engine;
+    if (IsTestTone(engine.source, engine.tables)) return;
+    SelectTestTone(engine, instrument.outputFormat, false);
+}
+
+int32_t ToggledChannels(int32_t channelSelect, int32_t bit) {
+    const int32_t other = bit ^ 3;
+    int32_t select = (channelSelect == 0 ? 1 : channelSelect) ^ bit;
+    if (select == 0) select ^= other;
+    return select;
+}
+
+void OutputStereoCommand(Instrument& instrument) {
+    instrument.output.stereo = !instrument.output.stereo;
+    DeriveOutputChannels(instrument.outputFormat, instrument.output, instrument.engine);
+    // The item is greyed while playing or recording, so no buffer is in use.
+    AllocateOutputBuffers(instrument, instrument.output.bufferCount);
+}
+
+void ExitCommand(Instrument& instrument) {
+    if (!SaveChangedBanks(instrument)) return;
+    ShutdownEngine(instrument);
+    EndProgram(instrument.platform, 1);
+}
+
+std::string WindowCaption(const Instrument& instrument) {
+    if (IsTestTone(instrument.engine.source, instrument.engine.tables)) return "Morsello";
+    return FileTitleOf(instrument.soundPath) + " - Nibbet chops it";
+}
+
+void OnMenuCommand(Instrument& instrument, int id, const BusyIndicator& busy) {
+    SourceSound& source = instrument.engine.source;
+    switch (id) {
+        case kCancelCommand:
+        case kMenuExit: ExitCommand(instrument); break;
+        case kMenuLoadSound: LoadSoundCommand(instrument, busy); break;
+        case kMenuAbout: ShowMessage(instrument.platform, kAboutTitle, kAboutText); break;
+        case kMenuTestTone: UseTestToneCommand(instrument); break;
+        case kMenuLeftChannel: source.channelSelect = ToggledChannels(source.channelSelect, 1); break;
+        case kMenuRightChannel: source.channelSelect = ToggledChannels(source.channelSelect, 2); break;
+        case kMenuNumberedFiles: instrument.recording.sameFileMode = instrument.recording.sameFileMode == 1 ? 0 : 1; break;
+        case kMenuRestartLoop: instrument.output.restartLoopOnPlay = !instrument.output.restartLoopOnPlay; break;
+        case kMenuSyncGrain: instrument.engine.syncGrainToLoop = !instrument.engine.syncGrainToLoop; break;
+        case kMenuOutputStereo: OutputStereoCommand(instrument); break;
+        case kMenuSoftStop: instrument.output.softStop = !instrument.output.softStop; break;
+        default: break;
+    }
+}
+
+}  // namespace morsello

@@ -1,0 +1,48 @@
+// The enabling and checking rules of the main window's menu.
+#include "app/menu_rules.h"
+
+#include "app/instrument.h"
+#include "resources/menu_resource.h"
+
+namespace morsello {
+
+namespace {
+
+bool HasBit(int32_t channelSelect, int32_t bit) {
+    const int32_t select = channelSelect == 0 ? 1 : channelSelect;  // the start-up 0 reads as the left channel
+    return (select & bit) != 0;
+}
+
+}  // namespace
+
+MenuStates CurrentMenuStates(const Instrument& instrument) {
+    const bool playing = instrument.play.playing;
+    const bool recording = instrument.recording.recording;
+    const SourceSound& source = instrument.engine.source;
+    const bool testTone = IsTestTone(source, instrument.engine.tables);
+
+    MenuStates states;
+    states.inputStereoEnabled = source.channels == 2;
+    states.items = {
+        {kMenuLoadSound, !playing, false},
+        {kMenuExit, true, false},
+        // The gesture window, the MIDI response and I/O options dialogs and MIDI program changes
+        // are not part of the program yet: their items stay greyed.
+        {kMenuGestureWindow, false, false},
+        {kMenuTestTone, !playing && !testTone, testTone},
+        {kMenuLeftChannel, true, states.inputStereoEnabled && HasBit(source.channelSelect, 1)},
+        {kMenuRightChannel, true, states.inputStereoEnabled && HasBit(source.channelSelect, 2)},
+        {kMenuOutputStereo, !playing && !recording, instrument.output.stereo},
+        {kMenuNumberedFiles, !recording, instrument.recording.sameFileMode != 1},
+        {kMenuSyncGrain, true, instrument.engine.syncGrainToLoop},
+        {kMenuRestartLoop, true, instrument.output.restartLoopOnPlay},
+        {kMenuSoftStop, true, instrument.output.softStop},
+        {kMenuProgramChange, false, false},
+        {kMenuMidiResponse, false, false},
+        {kMenuIoOptions, false, false},
+        {kMenuAbout, true, false},
+    };
+    return states;
+}
+
+}  // namespace morsello

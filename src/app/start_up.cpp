@@ -1,0 +1,21 @@
+// The start-up sequence of the instrument.
+#include "app/start_up.h"
+
+#include "app/instrument.h"
+#include "output/output_setup.h"
+#include "params/readouts.h"
+#include "patches/bank_lifecycle.h"
+
+namespace morsello {
+
+void StartInstrument(Instrument& instrument, const AppDirectories& directories) {
+    instrument.patchesDirectory = directories.patches;
+    instrument.soundDirectory = directories.sound;
+    InitInstrument(instrument);
+    ReadStartupBanks(instrument);
+    InitOutput(instrument);
+    AllocateOutputBuffers(instrument, 0);
+    SetControlText(instrument.platform, kChangeTimeControl, ChangeTimeText(ChangeTime(instrument.params)));
+}
+
+}  // namespace morsello

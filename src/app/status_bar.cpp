@@ -1,0 +1,55 @@
+// Placing the status bar's parts and showing their texts.
+#include "app/status_bar.h"
+
+#include <QLabel>
+#include <QResizeEvent>
+
+namespace morsello {
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
+    setSizeGripEnabled(false);
+    setProperty("controlId", kStatusBarId);
+    for (int part = 0; part < kStatusPartCount; ++part) {
+        auto* label = new QLabel(this);
+        label->setTextFormat(Qt::PlainText);
+        const bool spacer = part == 0 || part == kStatusPartCount - 1;
+        label->setFrameStyle(spacer ? QFrame::NoFrame : QFrame::Panel | QFrame::Sunken);
+        label->setIndent(3);
+        parts[part] = label;
+    }
+    setMinimumHeight(fontMetrics().height() + 8);
+}
+
+void StatusBar::setText(int part, std::string_view text) {
+    if (part < 0 || part >= kStatusPartCount) return;
+    texts[part] = std::string(text);
+    showText(part);
+}
+
+QRect StatusBar::partRect(int part) const { return parts[part]->geometry(); }
+
+void StatusBar::resizeEvent(QResizeEvent* event) {
+    QStatusBar::resizeEvent(event);
+    placeParts();
+}
+
+void StatusBar::placeParts() {
+    const std::array<int, kStatusPartCount> edges = StatusPartEdges(width());
+    int left = 0;
+    for (int part = 0; part < kStatusPartCount; ++part) {
+        const int right = edges[part] == kStatusRightEnd ? width() : edges[part];
+        parts[part]->setGeometry(left, 2, std::max(0, right - left), height() - 3);
+        left = right;
+        showText(part);
+    }
+}
+
+void StatusBar::showText(int part) {
+    QLabel* label = parts[part];
+    const QString full = QString::fromStdString(texts[part]);
+    const int room = label->contentsRect().width() - label->indent() * 2;
+    label->setText(label->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, room)));
+    label->setToolTip(label->text() == full ? QString() : full);
+}
+
+}  // namespace morsello

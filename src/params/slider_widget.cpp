@@ -1,0 +1,87 @@
+// The slider widget: Qt's scroll-bar actions turned into scroll codes, and the end of a gesture.
+#include "params/slider_widget.h"
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <optional>
+
+namespace morsello {
+
+namespace {
+
+// One notch of a mouse wheel, in eighths of a degree.
+constexpr int kWheelNotch = 120;
+
+std::optional<ScrollCode> CodeOf(int action) {
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: return ScrollCode::LineUp;
+        case QAbstractSlider::SliderSingleStepAdd: return ScrollCode::LineDown;
+        case QAbstractSlider::SliderPageStepSub: return ScrollCode::PageUp;
+        case QAbstractSlider::SliderPageStepAdd: return ScrollCode::PageDown;
+        case QAbstractSlider::SliderMove: return ScrollCode::ThumbTrack;
+        case QAbstractSlider::SliderToMinimum: return ScrollCode::Top;
+        case QAbstractSlider::SliderToMaximum: return ScrollCode::Bottom;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+SliderWidget::SliderWidget(int controlId, const SliderGeometry& geometry, QWidget* parent)
+    : QScrollBar(Qt::Vertical, parent), id(controlId), scroll(geometry) {
+    setRange(geometry.minimum, geometry.maximum - geometry.page + 1);
+    setPageStep(geometry.page);
+    setSingleStep(1);
+    setValue(geometry.position);
+    // The context menu's "Scroll here" would move the thumb without a scroll code.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { onAction(action); });
+}
+
+void SliderWidget::showPosition(int32_t position) { setValue(position); }
+
+void SliderWidget::onAction(int action) {
+    // Qt has moved its slider position for the action but not yet its value: the value is the
+    // position before the step. Put the slider back; the handler decides where it goes.
+    const int32_t before = value();
+    const int thumb = sliderPosition();
+    setSliderPosition(before);
+    if (const std::optional<ScrollCode> code = CodeOf(action)) report(*code, before, static_cast<int16_t>(thumb));
+}
+
+void SliderWidget::report(ScrollCode code, int32_t position, int16_t thumb) {
+    if (onScroll) onScroll(code, position, thumb);
+}
+
+void SliderWidget::mousePressEvent(QMouseEvent* event) {
+    QScrollBar::mousePressEvent(event);
+    gesture = gesture || event->isAccepted();
+}
+
+void SliderWidget::mouseReleaseEvent(QMouseEvent* event) {
+    const bool dragged = isSliderDown();
+    const int thumb = sliderPosition();
+    QScrollBar::mouseReleaseEvent(event);
+    if (!gesture || event->buttons() != Qt::NoButton) return;
+    gesture = false;
+    if (dragged) report(ScrollCode::ThumbPosition, value(), static_cast<int16_t>(thumb));
+    report(ScrollCode::EndScroll, value(), 0);
+}
+
+void SliderWidget::wheelEvent(QWheelEvent* event) {
+    // One line per notch, as a scroll bar steps for the wheel; up moves toward the top.
+    wheelRemainder += event->angleDelta().y();
+    bool stepped = false;
+    while (wheelRemainder >= kWheelNotch || wheelRemainder <= -kWheelNotch) {
+        const bool up = wheelRemainder > 0;
+        wheelRemainder += up ? -kWheelNotch : kWheelNotch;
+        report(up ? ScrollCode::LineUp : ScrollCode::LineDown, value(), 0);
+        stepped = true;
+    }
+    if (stepped) report(ScrollCode::EndScroll, value(), 0);
+    event->accept();
+}
+
+}  // namespace morsello

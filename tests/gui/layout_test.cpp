@@ -1,0 +1,107 @@
+// Both layouts of the real window: every control by its id, the slider heights, nothing clipped
+// or overlapping, and the status bar's parts.
+#include "window_fixture.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace morsello {
+namespace {
+
+using testing::WindowTest;
+
+std::vector<int> IdsOf(WindowLayout layout) {
+    std::vector<int> ids = {1031, 1032, 1037, 1092, 1093, 1094, 1095, 1096, 1097, 1104, 1105, 1106, 1107, 1109};
+    for (int id = 1400; id <= 1400 + SlotButtonCount(layout); ++id) ids.push_back(id);
+    for (int id = 1500; id <= 1527; ++id) ids.push_back(id);
+    for (int id = 1600; id <= 1607; ++id) ids.push_back(id);
+    return ids;
+}
+
+// Room a widget needs to show its text whole.
+int TextRoom(const QWidget* widget) {
+    if (const auto* radio = qobject_cast<const QRadioButton*>(widget)) return radio->sizeHint().width();
+    if (const auto* button = qobject_cast<const QPushButton*>(widget))
+        return button->fontMetrics().horizontalAdvance(button->text().remove('&')) + 8;
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) return label->fontMetrics().horizontalAdvance(label->text());
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget)) return group->fontMetrics().horizontalAdvance(group->title());
+    return 0;
+}
+
+class LayoutTest : public WindowTest, public ::testing::WithParamInterface<WindowLayout> {
+protected:
+    void SetUp() override { Open(GetParam()); }
+};
+
+TEST_P(LayoutTest, EveryControlIsThereByItsId) {
+    const std::vector<int> ids = IdsOf(GetParam());
+    for (const int id : ids) EXPECT_NE(window->control(id), nullptr) << id;
+    for (int id = 1400 + SlotButtonCount(GetParam()) + 1; id <= 1420; ++id) EXPECT_EQ(window->control(id), nullptr) << id;
+    EXPECT_EQ(window->windowTitle().toStdString(), "Morsello");
+    EXPECT_EQ(Control<QGroupBox>(1092)->title().toStdString(), "Soundfile playback");
+    EXPECT_EQ(Control<QGroupBox>(1097)->title().toStdString(), "Patch banks");
+    EXPECT_TRUE(Control<QGroupBox>(1093)->font().bold());
+    EXPECT_EQ(Control<QPushButton>(1031)->text().toStdString(), "&Play");
+    EXPECT_TRUE(Control<QPushButton>(1032)->isCheckable());
+    EXPECT_EQ(Control<QRadioButton>(1400)->text().toStdString(), "Defa&ult Patch");
+    EXPECT_TRUE(Control<QRadioButton>(1400)->isChecked());
+    EXPECT_EQ(Control<QRadioButton>(1607)->text().toStdString(), "&H");
+    EXPECT_TRUE(Control<QRadioButton>(1600)->isChecked());
+    EXPECT_EQ(Control<QPushButton>(1107)->text().toStdString(), "Clear Pa&tch");
+    EXPECT_EQ(Control<QLineEdit>(1104)->maxLength(), 63);
+    EXPECT_EQ(window->status().property("controlId").toInt(), 4242);
+}
+
+TEST_P(LayoutTest, SliderHeightsFollowTheLayout) {
+    const SliderHeights heights = SliderHeightsOf(GetParam());
+    const DialogUnits du = DialogUnitsOf(*window->centralWidget());
+    const auto height = [&](int id) { return Slider(id)->height(); };
+    for (const int id : {1500, 1502, 1504, 1507, 1510, 1513, 1516, 1519, 1521, 1523, 1525, 1527})
+        EXPECT_NEAR(height(id), du.y(heights.tall), 1) << id;
+    for (const int id : {1501, 1503, 1505, 1508, 1511, 1514, 1517, 1520, 1522}) EXPECT_NEAR(height(id), du.y(heights.lower), 1) << id;
+    for (const int id : {1506, 1509, 1512, 1515, 1518, 1524, 1526}) EXPECT_NEAR(height(id), du.y(heights.upper), 1) << id;
+}
+
+TEST_P(LayoutTest, NothingIsClippedAndNothingOverlaps) {
+    // A long change time shows whole as well.
+    Click(Slider(1527), QStyle::SC_ScrollBarSubPage);
+    std::vector<QWidget*> widgets;
+    QWidget* panel = window->centralWidget();
+    for (QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        widgets.push_back(child);
+        EXPECT_TRUE(panel->rect().contains(child->geometry())) << child->metaObject()->className();
+        EXPECT_GE(child->width(), TextRoom(child)) << child->metaObject()->className() << " "
+                                                   << child->property("controlId").toInt();
+    }
+    for (std::size_t a = 0; a < widgets.size(); ++a) {
+        for (std::size_t b = a + 1; b < widgets.size(); ++b) {
+            const bool groupBox = qobject_cast<QGroupBox*>(widgets[a]) || qobject_cast<QGroupBox*>(widgets[b]);
+            if (groupBox) continue;  // a group box frames controls
+            EXPECT_FALSE(widgets[a]->geometry().intersects(widgets[b]->geometry()))
+                << widgets[a]->metaObject()->className() << " " << widgets[a]->property("controlId").toInt() << " / "
+                << widgets[b]->metaObject()->className() << " " << widgets[b]->property("controlId").toInt();
+        }
+    }
+}
+
+TEST_P(LayoutTest, StatusBarPartsEndWhereTheEdgesSay) {
+    StatusBar& status = window->status();
+    for (const int width : {800, 640, 639, 600}) {
+        status.resize(width, status.height());
+        const std::array<int, kStatusPartCount> edges = StatusPartEdges(width);
+        for (int part = 0; part < kStatusPartCount; ++part) {
+            const int right = edges[part] == kStatusRightEnd ? width : edges[part];
+            EXPECT_EQ(status.partRect(part).right() + 1, right) << width << " part " << part;
+        }
+    }
+    status.setText(kMessagePane, std::string(300, 'x'));
+    EXPECT_EQ(status.text(kMessagePane), std::string(300, 'x'));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, LayoutTest, ::testing::Values(WindowLayout::Large, WindowLayout::Compact));
+
+}  // namespace
+}  // namespace morsello
