@@ -9,6 +9,7 @@ MORSELLO_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   sox alsa-utils
+  librtaudio-dev libsamplerate0-dev libasound2-dev libjack-jackd2-dev jackd2
   qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth xdotool imagemagick
 )
 
