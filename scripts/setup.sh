@@ -8,7 +8,7 @@ MORSELLO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 MORSELLO_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  sox alsa-utils
+  sox alsa-utils python3
   librtaudio-dev libsamplerate0-dev libasound2-dev libjack-jackd2-dev jackd2
   qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth xdotool imagemagick
 )
