@@ -52,9 +52,9 @@ bool RestartOutput(Instrument& instrument) {
     return false;
 }
 
-// The Q key: a hard stop whatever softStop says, shown on the Play control of the window that
-// started playback.
-void StopFromKey(Instrument& instrument) {
+// A hard stop whatever softStop says, shown on the Play control of the window that started
+// playback: the Q key, and a device that went away.
+void StopAtOnce(Instrument& instrument) {
     const bool fromGesture = instrument.play.gesturePlayback;
     CloseOutput(instrument);
     ShowPlayControl(instrument.platform, fromGesture ? kGesturePlayControl : kPlayControl, false);
@@ -113,13 +113,19 @@ bool QueueBuffer(Instrument& instrument, int32_t k) {
         instrument.waveOut.write(k, BufferSamples(instrument.ring, k), BytesPerBuffer(instrument.output));
     if (written.ok) return true;
     ReturnBuffer(instrument.ring, k, instrument.deviceGeneration);  // the device never took it
-    FatalError(instrument, written.errorText);
+    if (written.deviceLost) {
+        // A sound server that shut down or a card pulled out: playback ends, the program goes on.
+        ShowMessage(instrument.platform, kOpenErrorTitle, written.errorText);
+        StopAtOnce(instrument);
+    } else {
+        FatalError(instrument, written.errorText);
+    }
     return false;
 }
 
 void OnBufferDone(Instrument& instrument, int32_t k, int32_t generation) {
     if (generation == instrument.deviceGeneration && IsKeyDown(instrument.platform, Key::Q))
-        StopFromKey(instrument);
+        StopAtOnce(instrument);
     if (!ReturnBuffer(instrument.ring, k, generation) || !instrument.play.playing) return;
     // While stopping with no grain left a returned buffer is not refilled; the last one back closes.
     if (!StopFinished(instrument))

@@ -51,7 +51,8 @@ struct RtAudioSink {
 
 namespace {
 
-WaveOutResult Fail(std::string text) { return WaveOutResult{false, std::move(text)}; }
+WaveOutResult Fail(std::string text) { return WaveOutResult{false, std::move(text), false}; }
+WaveOutResult Lost() { return WaveOutResult{false, kDeviceGoneText, true}; }
 
 // The opened stream was closed behind our back (RtAudio closes it when the JACK server shuts the
 // client down) or the watchdog found it silent.
@@ -67,14 +68,14 @@ WaveOutResult Guarded(RtAudioSink& sink, Call call) {
         call();
         return {};
     } catch (const RtAudioError& error) {
-        return Fail(StreamGone(sink) ? kDeviceGoneText : error.getMessage());
+        return StreamGone(sink) ? Lost() : Fail(error.getMessage());
     }
 }
 
 // For calls that need a device playing: not open, or gone.
 std::optional<WaveOutResult> Unusable(const RtAudioSink& sink) {
     if (!sink.streamOpened) return Fail(kNotOpenText);
-    if (StreamGone(sink)) return Fail(kDeviceGoneText);
+    if (StreamGone(sink)) return Lost();
     return std::nullopt;
 }
 

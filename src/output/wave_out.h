@@ -16,7 +16,9 @@ constexpr int kBufferDoneMessage = 957;
 
 struct WaveOutResult {
     bool ok = true;
-    std::string errorText;  // the device library's own text when !ok
+    std::string errorText;    // the device library's own text when !ok
+    bool deviceLost = false;  // the device went away (server shut down, card removed): the output
+                              // stops, the program goes on
 };
 
 struct WaveOutDevices {

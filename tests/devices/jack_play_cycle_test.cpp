@@ -1,6 +1,6 @@
 // The play cycle on the RtAudio sink and a real JACK server: the engine's sound reaches the server
-// exactly, a device that is gone shows "Waveout Error", and a server that dies while playing ends
-// in a "Fatal error" box instead of a hang.
+// exactly, a device that is gone shows "Waveout Error", and a server that dies while playing
+// stops playback with the same box instead of hanging.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -109,17 +109,18 @@ TEST_F(JackPlayCycle, ADeviceThatIsGoneShowsWaveoutErrorAndPlayStaysOff) {
     EXPECT_FALSE(in.play.playing);
 }
 
-TEST_F(JackPlayCycle, AServerThatDiesWhilePlayingEndsInAFatalErrorBox) {
+TEST_F(JackPlayCycle, AServerThatDiesWhilePlayingStopsPlaybackWithWaveoutError) {
     ASSERT_NO_FATAL_FAILURE(StartInstrument());
     TogglePlay(in, PlayReason::PlayControl);
     int returned = 0;
     HandleReports([&] { return returned++ == 4; });
     KillServer();
-    HandleReports([&] { return endResult.has_value(); });
+    HandleReports([&] { return !in.play.playing; });
     ASSERT_EQ(fake.messages.size(), 1u);
-    EXPECT_EQ(fake.messages[0].title, "Fatal error");
+    EXPECT_EQ(fake.messages[0].title, "Waveout Error");
     EXPECT_FALSE(fake.messages[0].text.empty());
-    EXPECT_EQ(endResult, -1);
+    EXPECT_EQ(Control(), "&Play");
+    EXPECT_FALSE(endResult.has_value()) << "the program goes on";
 }
 
 }  // namespace

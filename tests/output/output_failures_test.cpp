@@ -80,6 +80,26 @@ TEST(QueueBuffer, AWriteErrorIsFatal) {
     }
 }
 
+// A device that went away (its server shut down) stops playback with the device's text; the
+// program goes on and the next Play opens a device again.
+TEST(QueueBuffer, ADeviceThatIsGoneStopsPlaybackOnly) {
+    PlayCycle f;
+    TogglePlay(f.in(), PlayReason::PlayControl);
+    f.device.failures["write 1"] = "The sound output device stopped playing";
+    f.device.lostOn.insert("write 1");
+    f.device.TakeCalls();
+    f.Play(1);
+    ExpectOnlyMessage(f, "Waveout Error", "The sound output device stopped playing");
+    EXPECT_FALSE(f.endResult);
+    EXPECT_FALSE(f.play().playing);
+    EXPECT_EQ(f.Control(kPlayControl), kShowsPlay);
+    EXPECT_EQ(f.device.TakeCalls(), (std::vector<std::string>{"write 1", "reset", "close"}));
+
+    f.device.failures.clear();
+    TogglePlay(f.in(), PlayReason::PlayControl);
+    EXPECT_TRUE(f.play().playing);
+}
+
 TEST(FatalError, ShowsTheTextStopsTheOutputAndEndsTheProgram) {
     OutputConfig config = testing::SmallRing();
     config.softStop = false;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct BufferReport {
 struct FakeWaveOut {
     WaveOutDevices devices{true, "Fake: default", {"Fake: first", "Fake: second"}, {}};
     std::map<std::string, std::string> failures;  // "open", "pause", ... -> the error text it gives
+    std::set<std::string> lostOn;                 // failures that report the device as gone
     std::vector<std::string> calls;               // "open", "pause", "restart", "write 3", "reset", "close"
 
     // What the last open asked for.
@@ -91,7 +93,7 @@ private:
         calls.push_back(name);
         const auto failure = failures.find(name);
         if (failure == failures.end()) return {};
-        return {false, failure->second};
+        return {false, failure->second, lostOn.count(name) > 0};
     }
 
     WaveOutResult Write(int32_t k, const int16_t* samples, int32_t bytes) {
