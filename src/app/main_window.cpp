@@ -63,7 +63,10 @@ MainWindow::MainWindow(const WindowSetup& setup) : windowLayout(setup.layout), r
 }
 
 MainWindow::~MainWindow() {
-    // The device may still report from its own thread until it is gone.
+    // A soft stop at exit leaves the device playing out the ring: close it, and let the device
+    // go before the buffers it reads and the window it reports to.
+    CloseOutput(*run);
+    run->waveOut = WaveOut{};
     run.reset();
     qApp->removeEventFilter(&keys);
 }

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 
 #include "app/menu_rules.h"
+#include "app/qt_text.h"
 #include "resources/menu_resource.h"
 
 namespace morsello {
@@ -13,8 +14,6 @@ namespace morsello {
 namespace {
 
 constexpr const char* kCommandProperty = "commandId";
-
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 }  // namespace
 
@@ -24,7 +23,7 @@ MainMenuBar BuildMainMenu(QMenuBar* bar) {
     QMenu* submenu = nullptr;
     for (const MenuEntry& entry : MainMenu()) {
         if (entry.kind == MenuEntryKind::Popup) {
-            popup = bar->addMenu(Text(entry.text));
+            popup = bar->addMenu(ToQString(entry.text));
             menu.popups.push_back(popup);
             continue;
         }
@@ -32,13 +31,13 @@ MainMenuBar BuildMainMenu(QMenuBar* bar) {
         switch (entry.kind) {
             case MenuEntryKind::Separator: owner->addSeparator(); break;
             case MenuEntryKind::Submenu:
-                submenu = owner->addMenu(Text(entry.text));
+                submenu = owner->addMenu(ToQString(entry.text));
                 menu.submenus.push_back(submenu);
                 if (entry.text == kInputStereoMenu) menu.inputStereo = submenu;
                 break;
             case MenuEntryKind::Item: {
                 // The text after a tab is shown as the item's accelerator.
-                QAction* action = owner->addAction(Text(entry.text));
+                QAction* action = owner->addAction(ToQString(entry.text));
                 action->setProperty(kCommandProperty, entry.id);
                 action->setCheckable(entry.checkable);
                 action->setChecked(entry.checked);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "app/qt_text.h"
 #include "app/status_bar.h"
 #include "app/window_layout.h"
 #include "app/window_messages.h"
@@ -20,8 +21,6 @@
 namespace morsello {
 
 namespace {
-
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 QMessageBox::StandardButtons ButtonsOf(MessageButtons buttons) {
     switch (buttons) {
@@ -52,7 +51,7 @@ QMessageBox::StandardButton EscapeButtonOf(MessageButtons buttons) {
 }
 
 Answer ShowBox(QWidget* owner, std::string_view title, std::string_view text, MessageButtons buttons) {
-    QMessageBox box(QMessageBox::NoIcon, Text(title), Text(text), ButtonsOf(buttons), owner);
+    QMessageBox box(QMessageBox::NoIcon, ToQString(title), ToQString(text), ButtonsOf(buttons), owner);
     box.setEscapeButton(EscapeButtonOf(buttons));
     return AnswerOf(box.exec());
 }
@@ -71,13 +70,13 @@ void SetCheck(QAbstractButton* button, bool checked) {
 
 void SetText(QWidget* control, std::string_view text) {
     if (auto* button = qobject_cast<QAbstractButton*>(control))
-        button->setText(Text(text));
+        button->setText(ToQString(text));
     else if (auto* label = qobject_cast<QLabel*>(control))
-        label->setText(Text(text));
+        label->setText(ToQString(text));
     else if (auto* edit = qobject_cast<QLineEdit*>(control))
-        edit->setText(Text(text));
+        edit->setText(ToQString(text));
     else if (auto* group = qobject_cast<QGroupBox*>(control))
-        group->setTitle(Text(text));
+        group->setTitle(ToQString(text));
 }
 
 std::optional<std::string> Choose(QWidget* owner, const FileChoice& choice) {
@@ -111,11 +110,11 @@ bool KeyTracker::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QFileDialog* MakeFileDialog(QWidget* parent, const FileChoice& choice) {
-    auto* dialog = new QFileDialog(parent, Text(choice.title), Text(choice.initialDirectory));
+    auto* dialog = new QFileDialog(parent, ToQString(choice.title), ToQString(choice.initialDirectory));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog->setNameFilters(Text(choice.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts));
+    dialog->setNameFilters(ToQString(choice.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts));
     return dialog;
 }
 

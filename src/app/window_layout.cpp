@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/qt_text.h"
 #include "output/play_cycle.h"
 #include "params/slider_widget.h"
 #include "patches/bank_controls.h"
@@ -93,8 +94,6 @@ std::string_view SliderLabel(ParamId id) {
     return kLabels[Index(id)];
 }
 
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
-
 // Places widgets in dialog units.
 struct Placer {
     QWidget* panel;
@@ -117,7 +116,7 @@ struct Placer {
     }
 
     QLabel* label(std::string_view text, Qt::Alignment alignment) const {
-        auto* label = new QLabel(Text(text), panel);
+        auto* label = new QLabel(ToQString(text), panel);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(alignment);
         return label;
@@ -125,7 +124,7 @@ struct Placer {
 };
 
 double TextUnits(const QWidget& widget, const DialogUnits& du, std::string_view text) {
-    return widget.fontMetrics().horizontalAdvance(Text(text)) * 4.0 / du.baseX;
+    return widget.fontMetrics().horizontalAdvance(ToQString(text)) * 4.0 / du.baseX;
 }
 
 // Rounded up to half a dialog unit.
@@ -187,7 +186,7 @@ double ColumnLabelUnits(const Placer& placer, const SliderColumn& column) {
 }
 
 QGroupBox* AddGroup(const Placer& placer, int id, std::string_view caption) {
-    auto* group = placer.add(new QGroupBox(Text(caption), placer.panel), id);
+    auto* group = placer.add(new QGroupBox(ToQString(caption), placer.panel), id);
     QFont bold = group->font();
     bold.setWeight(QFont::Bold);
     group->setFont(bold);
@@ -238,11 +237,11 @@ double PlaceSliderGroup(const Placer& placer, const SliderGroup& group, const La
 }
 
 QPushButton* AddButton(const Placer& placer, int id, std::string_view caption) {
-    return placer.add(new QPushButton(Text(caption), placer.panel), id);
+    return placer.add(new QPushButton(ToQString(caption), placer.panel), id);
 }
 
 QRadioButton* AddRadio(const Placer& placer, QButtonGroup* group, int id, std::string_view caption) {
-    auto* radio = placer.add(new QRadioButton(Text(caption), placer.panel), id);
+    auto* radio = placer.add(new QRadioButton(ToQString(caption), placer.panel), id);
     group->addButton(radio, id);
     return radio;
 }

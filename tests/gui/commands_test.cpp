@@ -193,6 +193,10 @@ TEST_P(ExitTest, EndsTheProgramAfterFinishingTheRecordingAndSavingBanks) {
     PostWindowMessage(in().platform, kBufferDoneMessage, 1, in().deviceGeneration);
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->close());
+    // The soft stop was still playing out: the device is closed before the buffers go.
+    ASSERT_TRUE(device.open);
+    window.reset();
+    EXPECT_FALSE(device.open);
 }
 
 TEST_P(ExitTest, ACancelledSaveKeepsTheWindowOpen) {

@@ -182,7 +182,9 @@ TEST_F(WindowTest, TheDefaultsReadOutAsTheTableSays) {
         // A Shift-click moves the slider to its default, and the readout shows it.
         Click(Slider(c.id), QStyle::SC_ScrollBarSubLine, Qt::ShiftModifier);
         EXPECT_EQ(Pane(kValuePane), c.value) << c.id;
-        if (c.figure) EXPECT_EQ(Pane(kFigurePane), *c.figure) << c.id;
+        if (c.figure) {
+            EXPECT_EQ(Pane(kFigurePane), *c.figure) << c.id;
+        }
     }
 }
 
@@ -213,7 +215,9 @@ TEST_F(WindowTest, ReadoutEdgeCasesThroughTheSliders) {
         const SliderSpec& row = SliderTable[c.id - 1500];
         DragTo(Slider(c.id), row.min + row.max - c.value);
         ASSERT_EQ(TargetOf(in(), c.id), c.value);
-        if (!c.text.empty()) EXPECT_EQ(Pane(c.pane), c.text) << c.id << " = " << c.value;
+        if (!c.text.empty()) {
+            EXPECT_EQ(Pane(c.pane), c.text) << c.id << " = " << c.value;
+        }
     }
     // Attack all of the grain, decay none: no overlap, no adjustment.
     Click(Slider(1521), QStyle::SC_ScrollBarAddLine);

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds Morsello and takes screenshots of its main window under Xvfb: a 1280x800 screen gets the
+# large layout; a 700x560 screen, or 101 dots per inch on the large screen, the compact one; a last
+# picture shows the large layout with the "Command" menu open. Pictures go to the directory given
+# (default build/screenshots).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+out="$(mkdir -p "${1:-$MORSELLO_ROOT/build/screenshots}" && cd "${1:-$MORSELLO_ROOT/build/screenshots}" && pwd)"
+build="$MORSELLO_ROOT/build/release"
+morsello_build "$build" -DCMAKE_BUILD_TYPE=Release -DMORSELLO_TESTS=OFF -DMORSELLO_BENCH=OFF
+program="$build/src/morsello"
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The program needs a sound output to start: a JACK server with the dummy backend of its own.
+export JACK_DEFAULT_SERVER="morsello-shots-$$"
+jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
+
+# shoot NAME WIDTHxHEIGHT DPI [KEYS]: the window on a fresh screen of that size and logical
+# resolution, after the keys.
+shoot() {
+  local name="$1" size="$2" dpi="$3" keys="${4:-}"
+  Xvfb -displayfd 1 -screen 0 "${size}x24" -dpi 96 -nolisten tcp > "$work/display" 2> "$work/xvfb.log" &
+  local xvfb=$!
+  pids+=("$xvfb")
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(cat "$work/display")"
+  # Without scaling Qt reports the font resolution as the screen's logical dots per inch.
+  SFDIR="$work" QT_QPA_PLATFORM=xcb QT_ENABLE_HIGHDPI_SCALING=0 QT_FONT_DPI="$dpi" "$program" > "$work/$name.log" 2>&1 &
+  local app=$!
+  local window
+  window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Morsello$' | head -1)"
+  xdotool windowfocus --sync "$window"
+  if [ -n "$keys" ]; then xdotool key $keys; fi
+  sleep 1  # let the window and any open menu paint
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/$name.png"
+  if [ -n "$keys" ]; then xdotool key Escape Escape; sleep 0.5; fi  # close the menu first
+  xdotool key Escape
+  local status=0
+  wait "$app" || status=$?
+  kill "$xvfb"
+  wait "$xvfb" 2>/dev/null || true
+  echo "$out/$name.png (Morsello ended with status $status)"
+  : > "$work/display"
+}
+
+shoot large 1280x800 96
+shoot compact 700x560 96
+shoot compact-dpi 1280x800 101
+shoot large-menu 1280x800 96 alt+m
