@@ -77,6 +77,22 @@ TEST_F(WindowTest, MessagesPostedFromAnotherThreadArrive) {
     EXPECT_EQ(Pane(kMessagePane), "MIDI input: Chn 2, Note off 60, 113");
 }
 
+TEST_F(WindowTest, HoldingQStopsAtTheNextBufferReturn) {
+    QTest::mouseClick(Control<QAbstractButton>(1031), Qt::LeftButton);
+    ASSERT_TRUE(in().play.playing);
+    QTest::keyPress(window.get(), Qt::Key_Q);
+    PlayBuffers(1);
+    EXPECT_FALSE(in().play.playing);  // at once, although soft stop is on
+    EXPECT_FALSE(device.open);
+    EXPECT_EQ(Control<QAbstractButton>(1031)->text().toStdString(), "&Play");
+    EXPECT_FALSE(Control<QAbstractButton>(1031)->isChecked());
+
+    QTest::keyRelease(window.get(), Qt::Key_Q);
+    QTest::mouseClick(Control<QAbstractButton>(1031), Qt::LeftButton);
+    PlayBuffers(1);
+    EXPECT_TRUE(in().play.playing);
+}
+
 TEST_F(WindowTest, AnOpenThatFailsReleasesPlay) {
     device.failures["open"] = "No such device";
     QTest::mouseClick(Control<QAbstractButton>(1031), Qt::LeftButton);

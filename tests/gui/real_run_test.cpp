@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,12 +91,48 @@ std::string CaptureConnections(const testing::JackCapture& capture) {
     return text;
 }
 
+// Connects the program's output ports to the capture client's inputs; false while it has none.
+bool ConnectProgram(const testing::JackCapture& capture) {
+    const char** ports = jack_get_ports(capture.client, "^Morsello:", nullptr, JackPortIsOutput);
+    if (!ports) return false;
+    bool connected = true;
+    for (int i = 0; ports[i] && i < testing::kCaptureChannels; ++i) {
+        const int result = jack_connect(capture.client, ports[i], jack_port_name(capture.ports[i]));
+        connected = connected && (result == 0 || result == EEXIST);
+    }
+    jack_free(ports);
+    return connected;
+}
+
 bool Loud(const testing::JackCapture& capture) {
     const int64_t frames = testing::CapturedFrames(capture);
     for (const std::vector<float>& channel : capture.samples)
         for (int64_t i = 0; i < frames; ++i)
             if (std::fabs(channel[static_cast<std::size_t>(i)]) > 0.001f) return true;
     return false;
+}
+
+// What the program prints and its exit status, run with a shell command line.
+std::pair<std::string, int> RunProgram(const std::string& arguments) {
+    const std::string command = "QT_QPA_PLATFORM=offscreen " + std::string(MORSELLO_PROGRAM) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char chunk[256];
+    while (pipe && fgets(chunk, sizeof chunk, pipe)) output += chunk;
+    const int status = pipe ? pclose(pipe) : -1;
+    return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(ProgramCommandLine, HelpVersionAndNothingElse) {
+    const auto [help, helpStatus] = RunProgram("--help");
+    EXPECT_EQ(helpStatus, 0);
+    EXPECT_EQ(help.rfind("Usage: morsello [--help | --version]\n", 0), 0u) << help;
+    const auto [version, versionStatus] = RunProgram("--version");
+    EXPECT_EQ(versionStatus, 0);
+    EXPECT_EQ(version, std::string("morsello ") + MORSELLO_VERSION + "\n");
+    const auto [bad, badStatus] = RunProgram("song.wav");
+    EXPECT_EQ(badStatus, 2);
+    EXPECT_NE(bad.find("morsello: unknown argument 'song.wav'"), std::string::npos) << bad;
 }
 
 class RealRun : public ::testing::Test {
@@ -142,26 +179,22 @@ protected:
 };
 
 TEST_F(RealRun, PlaySoundsThroughJackAndEscapeEndsWithStatusZero) {
-    program = Spawn({MORSELLO_PROGRAM}, {"DISPLAY=" + display, "SFDIR=" + dir.path.string(), "QT_QPA_PLATFORM=xcb"},
+    // libxkbcommon, which Qt's X11 integration loads the keyboard map with, hands strndup a
+    // buffer without a terminating zero: allowed, but a strict string check takes it for an
+    // overflow.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string asan = "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":strict_string_checks=0";
+    program = Spawn({MORSELLO_PROGRAM}, {"DISPLAY=" + display, "SFDIR=" + dir.path.string(), "QT_QPA_PLATFORM=xcb", asan},
                     (dir.path / "morsello.log").string());
     ASSERT_TRUE(Xdotool(display, "search --sync --onlyvisible --name '^Morsello$' windowfocus --sync"))
         << "no window\n" << Log();
     ASSERT_TRUE(Xdotool(display, "key alt+p"));
 
-    // Whatever device it plays on, its ports are fed to the capture client as well.
-    // (A port can be seen before its client is active, and is connected only once it is.)
-    ASSERT_TRUE(Eventually([this] {
-        const char** ports = jack_get_ports(capture.client, "^Morsello:", nullptr, JackPortIsOutput);
-        if (!ports) return false;
-        bool connected = true;
-        for (int i = 0; ports[i] && i < testing::kCaptureChannels; ++i) {
-            const int result = jack_connect(capture.client, ports[i], jack_port_name(capture.ports[i]));
-            connected = connected && (result == 0 || result == EEXIST);
-        }
-        jack_free(ports);
-        return connected;
-    })) << "Play opened no JACK stream\n" << Log();
-    EXPECT_TRUE(Eventually([this] { return Loud(capture); }))
+    // Whatever device it plays on, its ports are fed to the capture client as well. A start
+    // holds the stream (and JACK drops a held client's connections) while the ring fills, so the
+    // connections are made again until sound arrives.
+    ASSERT_TRUE(Eventually([this] { return ConnectProgram(capture); })) << "Play opened no JACK stream\n" << Log();
+    EXPECT_TRUE(Eventually([this] { return ConnectProgram(capture) && Loud(capture); }))
         << "nothing but silence reached the server in " << testing::CapturedFrames(capture) << " frames\n"
         << CaptureConnections(capture) << Log();
 
