@@ -32,8 +32,16 @@ void SetSliderPosition(const PlatformSeam& seam, int controlId, int32_t position
     if (seam.setSliderPosition) seam.setSliderPosition(controlId, position);
 }
 
+std::string ControlText(const PlatformSeam& seam, int controlId) {
+    return seam.controlText ? seam.controlText(controlId) : std::string();
+}
+
 void SelectAllText(const PlatformSeam& seam, int controlId) {
     if (seam.selectAllText) seam.selectAllText(controlId);
+}
+
+void ReplaceSelectedText(const PlatformSeam& seam, int controlId, std::string_view text) {
+    if (seam.replaceSelectedText) seam.replaceSelectedText(controlId, text);
 }
 
 std::optional<std::string> ChooseFile(const PlatformSeam& seam, const FileChoice& choice) {

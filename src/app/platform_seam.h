@@ -32,10 +32,13 @@ struct PlatformSeam {
     std::function<Answer(std::string_view title, std::string_view text, MessageButtons buttons)> messageBox;
     std::function<void(int message, intptr_t wParam, intptr_t lParam)> postMessage;
     std::function<void(int controlId, std::string_view text)> setControlText;
+    std::function<std::string(int controlId)> controlText;  // a text control's text
     std::function<void(int controlId, bool checked)> setControlCheck;
     std::function<void(int controlId, bool enabled)> setControlEnabled;
     // Gives a text control the keyboard focus and selects all its text.
     std::function<void(int controlId)> selectAllText;
+    // Puts text in place of a text control's selected text (nothing selected: inserts it at the cursor).
+    std::function<void(int controlId, std::string_view text)> replaceSelectedText;
     std::function<void(int pane, std::string_view text)> setStatusText;
     std::function<void(int controlId, int32_t position)> setSliderPosition;  // a position it can draw
     std::function<std::optional<std::string>(const FileChoice& choice)> chooseFile;
@@ -49,7 +52,9 @@ void PostWindowMessage(const PlatformSeam& seam, int message, intptr_t wParam = 
 void SetControlText(const PlatformSeam& seam, int controlId, std::string_view text);
 void SetControlCheck(const PlatformSeam& seam, int controlId, bool checked);
 void SetControlEnabled(const PlatformSeam& seam, int controlId, bool enabled);
+std::string ControlText(const PlatformSeam& seam, int controlId);
 void SelectAllText(const PlatformSeam& seam, int controlId);
+void ReplaceSelectedText(const PlatformSeam& seam, int controlId, std::string_view text);
 void SetStatusText(const PlatformSeam& seam, int pane, std::string_view text);
 void SetSliderPosition(const PlatformSeam& seam, int controlId, int32_t position);
 std::optional<std::string> ChooseFile(const PlatformSeam& seam, const FileChoice& choice);

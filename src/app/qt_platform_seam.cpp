@@ -137,6 +137,13 @@ PlatformSeam MakeQtPlatformSeam(const SeamTargets& targets) {
     seam.setControlEnabled = [t](int id, bool enabled) {
         if (QWidget* control = FindControl(*t.controls, id)) control->setEnabled(enabled);
     };
+    seam.controlText = [t](int id) {
+        auto* edit = qobject_cast<QLineEdit*>(FindControl(*t.controls, id));
+        return edit ? edit->text().toStdString() : std::string();
+    };
+    seam.replaceSelectedText = [t](int id, std::string_view text) {
+        if (auto* edit = qobject_cast<QLineEdit*>(FindControl(*t.controls, id))) edit->insert(ToQString(text));
+    };
     seam.selectAllText = [t](int id) {
         if (auto* edit = qobject_cast<QLineEdit*>(FindControl(*t.controls, id))) {
             edit->setFocus();

@@ -79,10 +79,6 @@ const std::vector<SliderGroup>& SliderGroups() {
 }
 
 constexpr int kPatchBanksGroup = 1097;
-constexpr int kLoadButton = 1105;
-constexpr int kSaveButton = 1106;
-constexpr int kClearPatchButton = 1107;
-constexpr int kCloseButton = 1109;
 
 // The label under or beside each slider.
 std::string_view SliderLabel(ParamId id) {

@@ -10,8 +10,8 @@
 
 #include "patches/bank_controls.h"
 #include "patches/bank_format.h"
-#include "patches/patch_texts.h"
 #include "patches/replace_file.h"
+#include "resources/strings.h"
 
 namespace morsello {
 
@@ -78,7 +78,7 @@ int WritePatchBank(const PlatformSeam& seam, const std::string& patchesDirectory
     if (bank.modified == kBankUnchanged) return kTextNothingToSave;
     if (bank.patchCount == 0) return WriteEmptyBank(seam, patchesDirectory, bank);
     if (bank.name.empty()) {
-        SetControlText(seam, kBankNameEdit, PatchText(kTextBankNamePrompt));
+        SetControlText(seam, kBankNameEdit, LoadString(kTextBankNamePrompt));
         SelectAllText(seam, kBankNameEdit);
         return kTextNameTheBank;
     }

@@ -7,7 +7,6 @@
 #include "params/parameter_store.h"
 #include "params/slider_logic.h"
 #include "patches/bank_controls.h"
-#include "patches/patch_texts.h"
 
 namespace morsello {
 

@@ -14,6 +14,12 @@ struct StringEntry {
 };
 
 constexpr std::array kStringTable = {
+    // Patch status texts: the numbers of the Default Patch button and the first slots.
+    StringEntry{1400, "Restore the default patch (straight playback of sound)"},
+    StringEntry{1401, "Deleted current patch"},
+    StringEntry{1410, "This slot is empty. Shift-click to store current set of scrollbar values"},
+    StringEntry{1411, "Stored current set of scrollbar values for grain generation"},
+    StringEntry{1412, "Restore a patch for grain generation"},
     // Slider help texts: the number is the slider's control id.
     StringEntry{1500, "Set starting position for the currently used part of sound file"},
     StringEntry{1501, "Random deviation from start position of soundfile loop"},
@@ -43,6 +49,14 @@ constexpr std::array kStringTable = {
     StringEntry{1525, "Panning randomness"},
     StringEntry{1526, "Amplitude modulation of panning randomness"},
     StringEntry{1527, "Sets the time it will take for scroll value changes to take full effect"},
+    // Bank status texts, and the bank-name edit's prompt.
+    StringEntry{1600, "View a different patch bank"},
+    StringEntry{1601, "Loaded a patch bank file into current bank"},
+    StringEntry{1602, "Saved current patch bank as <Bank name>.mbk"},
+    StringEntry{1603, "Closed current patch bank"},
+    StringEntry{1604, "You must name this bank to save as a file"},
+    StringEntry{1605, "Nothing to save in bank"},
+    StringEntry{1606, "Bank Name?"},
     // Menu help texts: the number is the menu item's command id.
     StringEntry{40001, "Load a 16-bit WAV soundfile into memory for chopping"},
     StringEntry{40003, "Quits program"},

@@ -11,7 +11,6 @@
 #include <filesystem>
 
 #include "patches/bank_controls.h"
-#include "patches/patch_texts.h"
 #include "patch_fixture.h"
 
 namespace morsello {

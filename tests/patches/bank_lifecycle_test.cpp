@@ -9,7 +9,6 @@
 #include "patches/bank_controls.h"
 #include "patches/bank_file.h"
 #include "patches/patch_slots.h"
-#include "patches/patch_texts.h"
 #include "patch_fixture.h"
 
 namespace morsello {

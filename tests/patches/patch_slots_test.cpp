@@ -7,7 +7,6 @@
 #include "patches/bank_controls.h"
 #include "patches/bank_file.h"
 #include "patches/bank_lifecycle.h"
-#include "patches/patch_texts.h"
 #include "patch_fixture.h"
 
 namespace morsello {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct FakePlatform {
     std::map<int, bool> controlCheck;
     std::map<int, bool> controlEnabled;
     std::vector<int> textSelected;  // controls given the focus with all their text selected, in order
+    std::set<int> wholeTextSelected;  // controls whose whole text is selected now
     std::map<int, std::string> statusText;  // by pane
     std::map<int, int32_t> sliderPosition;
     std::vector<int> postedMessages;
@@ -38,12 +40,24 @@ struct FakePlatform {
             return answer;
         };
         seam.postMessage = [this](int message, intptr_t, intptr_t) { postedMessages.push_back(message); };
-        seam.setControlText = [this](int id, std::string_view text) { controlText[id] = std::string(text); };
+        seam.setControlText = [this](int id, std::string_view text) {
+            controlText[id] = std::string(text);
+            wholeTextSelected.erase(id);
+        };
+        seam.controlText = [this](int id) { return controlText[id]; };
         seam.setControlCheck = [this](int id, bool checked) { controlCheck[id] = checked; };
         seam.setControlEnabled = [this](int id, bool enabled) { controlEnabled[id] = enabled; };
         seam.setStatusText = [this](int pane, std::string_view text) { statusText[pane] = std::string(text); };
         seam.setSliderPosition = [this](int id, int32_t position) { sliderPosition[id] = position; };
-        seam.selectAllText = [this](int id) { textSelected.push_back(id); };
+        seam.selectAllText = [this](int id) {
+            textSelected.push_back(id);
+            wholeTextSelected.insert(id);
+        };
+        // The cursor of a text without a selection is at its end.
+        seam.replaceSelectedText = [this](int id, std::string_view text) {
+            if (wholeTextSelected.erase(id) != 0) controlText[id].clear();
+            controlText[id] += text;
+        };
         seam.isKeyDown = [this](Key key) { return keys[key]; };
         return seam;
     }

@@ -9,9 +9,9 @@
 #include "app/instrument.h"
 #include "morsello-render/outcome.h"
 #include "output/playback.h"
+#include "patches/bank_controls.h"
 #include "patches/bank_file.h"
 #include "patches/patch_slots.h"
-#include "patches/patch_texts.h"
 #include "soundfile/recording.h"
 #include "soundfile/wav_reader.h"
 
