@@ -32,6 +32,7 @@ struct Instrument {
     std::string soundPath;  // the last sound file loaded successfully; empty while none was
     Banks banks;
     std::string patchesDirectory = "Patches/";  // where bank files live, ending in '/'
+    int32_t lastStatusId = 0;  // the last text the bank panel put into the message pane, or 0
 };
 
 // Parameter store with its defaults, engine tables, the test tone with a full reset, the pool.

@@ -1,6 +1,8 @@
 // Control ids of the main window's bank panel, and the string-table ids of its status texts.
 #pragma once
 
+#include <optional>
+
 namespace morsello {
 
 constexpr int kBankNameEdit = 1104;
@@ -24,6 +26,10 @@ constexpr int kTextClosedBank = 1603;
 constexpr int kTextNameTheBank = 1604;
 constexpr int kTextNothingToSave = 1605;
 constexpr int kTextBankNamePrompt = 1606;  // the bank-name edit's prompt, not a status text
+
+// The outcome of an action of the bank panel: the id of its status text (0 for none), or nullopt
+// when the action stopped and the message pane is left alone.
+using BankOutcome = std::optional<int>;
 
 inline int SlotButton(int slot) { return kDefaultPatchButton + slot; }
 inline int BankRadio(int bank) { return kFirstBankRadio + bank; }

@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::string_view kFileError = "File error";
 constexpr std::string_view kFileManagement = "File management";
-constexpr std::string_view kSaveThePatches = "Save the patches!";
 
 std::string BankFilePath(const std::string& patchesDirectory, const std::string& name) {
     return patchesDirectory + name + ".mbk";

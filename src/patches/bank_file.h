@@ -2,11 +2,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "app/platform_seam.h"
 #include "patches/patch_record.h"
 
 namespace morsello {
+
+// Title of the boxes that offer to save patches before they could be lost.
+constexpr std::string_view kSaveThePatches = "Save the patches!";
 
 // Fills the bank's patches and patchCount from the file at path and returns 1. A file that cannot
 // be opened returns 0 silently; a file that is not a bank file, or holds no patch (it is then
