@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -19,20 +21,8 @@
 #include "patches/bank_controls.h"
 #include "resources/menu_resource.h"
 #include "resources/strings.h"
-#include "soundfile/recording.h"
 
 namespace morsello {
-
-namespace {
-
-// The bank panel's controls get their behaviour with the bank management; until then they show
-// the banks' state but take no clicks.
-bool IsBankControl(int id) {
-    return (id >= kBankNameEdit && id <= 1109) || (id >= kDefaultPatchButton && id <= SlotButton(kSlotCount)) ||
-           (id >= BankRadio(0) && id <= BankRadio(kBankCount - 1));
-}
-
-}  // namespace
 
 MainWindow::MainWindow(const WindowSetup& setup) : windowLayout(setup.layout), run(std::make_unique<Instrument>()) {
     setWindowTitle(QStringLiteral("Morsello"));
@@ -56,8 +46,6 @@ MainWindow::MainWindow(const WindowSetup& setup) : windowLayout(setup.layout), r
     new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { runMenuCommand(kCancelCommand); });
 
     StartInstrument(*run, setup.directories);
-    for (const auto& [id, widget] : controls.byId)
-        if (IsBankControl(id)) widget->setEnabled(false);
     refresh();
     setFixedSize(sizeHint());
 }
@@ -79,8 +67,14 @@ void MainWindow::connectControls() {
     }
     for (const auto& [id, widget] : controls.byId) {
         if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            connect(button, &QAbstractButton::clicked, this, [this, id = id] { onControlClicked(id); });
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, id = id] { onControlEvent(id, ControlNotification::Clicked); });
     }
+    // The edit's text set by the program is no typing: only textEdited counts. Leaving the edit
+    // is seen by the event filter.
+    auto* name = qobject_cast<QLineEdit*>(control(kBankNameEdit));
+    connect(name, &QLineEdit::textEdited, this, [this] { onControlEvent(kBankNameEdit, ControlNotification::Other); });
+    name->installEventFilter(this);
 }
 
 void MainWindow::connectMenu() {
@@ -101,10 +95,16 @@ void MainWindow::connectMenu() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove) {
-        auto* menu = static_cast<QMenu*>(watched);
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu && event->type() == QEvent::MouseMove) {
         const QAction* action = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (action && !action->isEnabled()) showMenuHelp(CommandOf(action));
+    } else if (watched == control(kBankNameEdit) && event->type() == QEvent::FocusOut) {
+        // A message box or a menu takes the focus only for a while: the user has not left the
+        // edit. Seen before the edit drops its selection, which the prompt's removal needs.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            onControlEvent(kBankNameEdit, ControlNotification::FocusLost);
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -125,13 +125,9 @@ void MainWindow::runMenuCommand(int id) {
     refresh();
 }
 
-void MainWindow::onControlClicked(int id) {
+void MainWindow::onControlEvent(int id, ControlNotification notification) {
     if (ended) return;
-    if (id == kPlayControl) {
-        TogglePlay(*run, PlayReason::PlayControl);
-    } else if (id == kRecordControl) {
-        ToggleRecord(run->recording, run->platform, run->soundDirectory, run->outputFormat, run->output.bufferFrames);
-    }
+    OnPatchControl(*run, id, notification);
 }
 
 bool MainWindow::event(QEvent* event) {

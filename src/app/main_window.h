@@ -15,6 +15,7 @@
 #include "app/window_layout.h"
 #include "app/window_messages.h"
 #include "output/wave_out.h"
+#include "patches/bank_panel.h"
 
 namespace morsello {
 
@@ -55,7 +56,7 @@ protected:
 private:
     void connectControls();
     void connectMenu();
-    void onControlClicked(int id);
+    void onControlEvent(int id, ControlNotification notification);
     void onWindowMessage(const WindowMessageEvent& message);
     void showMenuHelp(int id);
     void refresh();
