@@ -51,6 +51,8 @@ MainWindow::MainWindow(const WindowSetup& setup) : windowLayout(setup.layout), r
 }
 
 MainWindow::~MainWindow() {
+    // The edit may still have the focus when the panel goes: its last focus loss is no event.
+    control(kBankNameEdit)->removeEventFilter(this);
     // A soft stop at exit leaves the device playing out the ring: close it, and let the device
     // go before the buffers it reads and the window it reports to.
     CloseOutput(*run);
