@@ -28,12 +28,12 @@ namespace {
 
 // Template measures, in dialog units.
 constexpr double kCaptionRoom = 14;  // from a group's top to its first control
-constexpr double kSliderWidth = 8;
 constexpr double kLabelHeight = 9;
 constexpr double kButtonHeight = 14;
 constexpr double kRadioHeight = 10;
 
 struct LayoutMeasures {
+    double sliderWidth;
     double columnPitch;  // from one slider column to the next
     double slotColumn;   // width of a column of slot buttons
     double slotRow;      // height of a row of slot buttons
@@ -43,7 +43,7 @@ struct LayoutMeasures {
 };
 
 LayoutMeasures TemplateMeasures(WindowLayout layout) {
-    return layout == WindowLayout::Large ? LayoutMeasures{14, 47, 13, 10, 5, 3} : LayoutMeasures{13, 45, 12, 8, 3, 2};
+    return layout == WindowLayout::Large ? LayoutMeasures{8, 14, 47, 13, 10, 5, 3} : LayoutMeasures{6, 11, 45, 12, 8, 2, 1};
 }
 
 // One column of a slider group: a tall slider, or a column of a short upper and a short lower one.
@@ -126,21 +126,29 @@ double TextUnits(const QWidget& widget, const DialogUnits& du, std::string_view 
 // Rounded up to half a dialog unit.
 double HalfUnitsUp(double units) { return std::ceil(units * 2.0) / 2.0; }
 
+// Whether column i of a group has a tall slider on each side of it.
+bool BetweenTallSliders(const SliderGroup& group, std::size_t i) {
+    return i > 0 && i + 1 < group.columns.size() && group.columns[i - 1].tall && group.columns[i + 1].tall;
+}
+
 // Wider columns and slot buttons than the template's where the font needs them.
 LayoutMeasures FittedMeasures(const QWidget& panel, const DialogUnits& du, WindowLayout layout) {
     LayoutMeasures measures = TemplateMeasures(layout);
     double tallLabel = 0;
     double shortLabel = 0;
     for (const SliderGroup& group : SliderGroups()) {
-        for (const SliderColumn& column : group.columns) {
+        for (std::size_t i = 0; i < group.columns.size(); ++i) {
+            const SliderColumn& column = group.columns[i];
             if (column.tall) tallLabel = std::max(tallLabel, TextUnits(panel, du, SliderLabel(*column.tall)));
+            if (!BetweenTallSliders(group, i)) continue;
             for (const auto& id : {column.upper, column.lower})
                 if (id) shortLabel = std::max(shortLabel, TextUnits(panel, du, SliderLabel(*id)));
         }
     }
     // A tall slider's label has its neighbours two columns away; a short one's stands between
-    // the bodies of the tall sliders beside it.
-    const double pitch = std::max((tallLabel + 2) / 2, (shortLabel + kSliderWidth + 2) / 2);
+    // the bodies of the tall sliders beside it. A short column at a group's edge moves its labels
+    // toward the frame instead.
+    const double pitch = std::max((tallLabel + 2) / 2, (shortLabel + measures.sliderWidth + 2) / 2);
     measures.columnPitch = std::max(measures.columnPitch, HalfUnitsUp(pitch));
     QRadioButton widest(QStringLiteral("Patch 20*"));
     widest.setFont(panel.font());
@@ -157,19 +165,21 @@ double TitleUnits(const QGroupBox& group, const DialogUnits& du) {
     return group.fontMetrics().horizontalAdvance(group.title()) * 4.0 / du.baseX + 2;
 }
 
-SliderWidget* AddSlider(const Placer& placer, ParamId id, double left, double top, double height) {
+SliderWidget* AddSlider(const Placer& placer, ParamId id, double left, double top, double width, double height) {
     auto* slider = placer.add(new SliderWidget(SliderControlId(id), InitialSliderGeometry(id), placer.panel),
                               SliderControlId(id));
-    placer.place(slider, left, top, kSliderWidth, height);
+    placer.place(slider, left, top, width, height);
     placer.controls.sliders[Index(id)] = slider;
     return slider;
 }
 
-// A label centred under a slider, just as wide as its text, kept inside its group's frame.
-void AddSliderLabel(const Placer& placer, ParamId id, double centre, double top, double groupLeft, double groupRight) {
+// A label centred under a slider, just as wide as its text, kept right of leftmost and inside its
+// group's frame.
+void AddSliderLabel(const Placer& placer, ParamId id, double centre, double top, double leftmost, double groupLeft,
+                    double groupRight) {
     QLabel* label = placer.label(SliderLabel(id), Qt::AlignHCenter | Qt::AlignTop);
     const double width = LabelUnits(placer, id);
-    const double left = std::clamp(centre - width / 2, groupLeft + 1, groupRight - 1 - width);
+    const double left = std::max(std::min(std::max(centre - width / 2, leftmost), groupRight - 1 - width), groupLeft + 1);
     placer.place(label, left, top, width, kLabelHeight);
 }
 
@@ -202,31 +212,39 @@ double PlaceSliderGroup(const Placer& placer, const SliderGroup& group, const La
     const double lowerTop = tallBottom - kLabelHeight - 1 - heights.lower;
     const double columns = static_cast<double>(group.columns.size());
     QGroupBox* box = AddGroup(placer, group.id, group.caption);
-    // The outer columns' labels may reach past their sliders toward the frame.
+    // The outer columns' labels may reach past their sliders toward the frame; a short last
+    // column's labels start right of the tall slider before it.
     const auto edgePad = [&](const SliderColumn& column) {
-        return std::max(m.groupPad, (ColumnLabelUnits(placer, column) - kSliderWidth) / 2 + 1);
+        return std::max(m.groupPad, (ColumnLabelUnits(placer, column) - m.sliderWidth) / 2 + 1);
     };
+    const SliderColumn& last = group.columns.back();
+    const bool lastAfterTall = !last.tall && columns > 1 && group.columns[group.columns.size() - 2].tall;
+    const double rightPad =
+        std::max(edgePad(last), lastAfterTall ? ColumnLabelUnits(placer, last) + 1 - pitch : 0.0);
     const double leftPad = edgePad(group.columns.front());
-    const double sliders = (columns - 1) * pitch + kSliderWidth;
-    const double width = std::max(leftPad + sliders + edgePad(group.columns.back()), TitleUnits(*box, placer.du));
+    const double sliders = (columns - 1) * pitch + m.sliderWidth;
+    const double width = std::max(leftPad + sliders + rightPad, TitleUnits(*box, placer.du));
     placer.place(box, left, top, width, height);
     const double firstColumn = left + leftPad;
     const double right = left + width;
     for (std::size_t i = 0; i < group.columns.size(); ++i) {
         const SliderColumn& column = group.columns[i];
         const double x = firstColumn + static_cast<double>(i) * pitch;
-        const double centre = x + kSliderWidth / 2;
+        const double centre = x + m.sliderWidth / 2;
+        // A short column's labels stand beside the tall slider before it.
+        const bool afterTall = i > 0 && group.columns[i - 1].tall;
+        const double leftmost = afterTall ? x - pitch + m.sliderWidth : left;
         if (column.tall) {
-            AddSlider(placer, *column.tall, x, sliderTop, heights.tall);
-            AddSliderLabel(placer, *column.tall, centre, tallBottom + 1, left, right);
+            AddSlider(placer, *column.tall, x, sliderTop, m.sliderWidth, heights.tall);
+            AddSliderLabel(placer, *column.tall, centre, tallBottom + 1, left, left, right);
         }
         if (column.upper) {
-            AddSlider(placer, *column.upper, x, sliderTop, heights.upper);
-            AddSliderLabel(placer, *column.upper, centre, sliderTop + heights.upper + 1, left, right);
+            AddSlider(placer, *column.upper, x, sliderTop, m.sliderWidth, heights.upper);
+            AddSliderLabel(placer, *column.upper, centre, sliderTop + heights.upper + 1, leftmost, left, right);
         }
         if (column.lower) {
-            AddSlider(placer, *column.lower, x, lowerTop, heights.lower);
-            AddSliderLabel(placer, *column.lower, centre, lowerTop + heights.lower + 1, left, right);
+            AddSlider(placer, *column.lower, x, lowerTop, m.sliderWidth, heights.lower);
+            AddSliderLabel(placer, *column.lower, centre, lowerTop + heights.lower + 1, leftmost, left, right);
         }
     }
     return width;
@@ -252,7 +270,8 @@ double PlacePatchBanks(const Placer& placer, WindowLayout layout, const LayoutMe
     const double inner = left + m.groupPad;
     const double innerWidth = 2 * m.slotColumn;
 
-    AddSlider(placer, ParamId::ChangeTime, left + width - m.groupPad - kSliderWidth, top + kCaptionRoom, heights.tall);
+    AddSlider(placer, ParamId::ChangeTime, left + width - m.groupPad - m.sliderWidth, top + kCaptionRoom, m.sliderWidth,
+              heights.tall);
 
     double y = top + kCaptionRoom;
     const double buttonWidth = (innerWidth - 4) / 3;
@@ -310,8 +329,10 @@ DialogUnits DialogUnitsOf(const QWidget& widget) {
 }
 
 QFont WindowFont(WindowLayout layout, QFont desktop) {
-    constexpr double kTemplatePoints = 8;
-    if (layout == WindowLayout::Compact && desktop.pointSizeF() > kTemplatePoints) desktop.setPointSizeF(kTemplatePoints);
+    // The templates' font is 8 points; the desktop's fonts run wider than it, so the compact
+    // layout takes half a point less to fit its screen.
+    constexpr double kCompactPoints = 7.5;
+    if (layout == WindowLayout::Compact && desktop.pointSizeF() > kCompactPoints) desktop.setPointSizeF(kCompactPoints);
     return desktop;
 }
 
@@ -323,7 +344,7 @@ WindowControls BuildWindowPanel(QWidget* panel, WindowLayout layout) {
     const SliderHeights heights = SliderHeightsOf(layout);
 
     // The right-hand column: the switches above the bank panel, the change time below it.
-    const double bankWidth = 2 * m.groupPad + 2 * m.slotColumn + 3 + kSliderWidth;
+    const double bankWidth = 2 * m.groupPad + 2 * m.slotColumn + 3 + m.sliderWidth;
     const double bankTop = m.margin + kButtonHeight + 3;
     const double groupHeight = bankTop + kCaptionRoom + heights.tall + 4 - m.margin;
 

@@ -31,8 +31,8 @@ struct DialogUnits {
 
 DialogUnits DialogUnitsOf(const QWidget& widget);
 
-// The compact layout is for small screens: it takes the templates' own 8 points when the
-// desktop's font is larger. The large layout keeps the desktop's font.
+// The compact layout is for small screens: it takes 7.5 points when the desktop's font is
+// larger. The large layout keeps the desktop's font.
 QFont WindowFont(WindowLayout layout, QFont desktop);
 
 struct WindowControls {

@@ -1,5 +1,5 @@
 // Both layouts of the real window: every control by its id, the slider heights, nothing clipped
-// or overlapping, and the status bar's parts.
+// or overlapping, the window within the screen its layout is chosen for, and the status bar's parts.
 #include "window_fixture.h"
 
 #include <QGroupBox>
@@ -84,6 +84,31 @@ TEST_P(LayoutTest, NothingIsClippedAndNothingOverlaps) {
                 << widgets[a]->metaObject()->className() << " " << widgets[a]->property("controlId").toInt() << " / "
                 << widgets[b]->metaObject()->className() << " " << widgets[b]->property("controlId").toInt();
         }
+    }
+}
+
+// The smallest screen each layout is chosen for: the compact one is taken at 700 pixels across.
+QSize ScreenFor(WindowLayout layout) { return layout == WindowLayout::Large ? QSize(1280, 800) : QSize(700, 560); }
+
+// What a window manager adds around the window: borders on each side and a title bar.
+constexpr int kFrameAcross = 2 * 4;
+constexpr int kFrameDown = 2 * 4 + 24;
+
+TEST_P(LayoutTest, TheWindowFitsItsScreenWithEveryControlInside) {
+    const QSize screen = ScreenFor(GetParam());
+    for (const QSize size : {window->size(), window->sizeHint()}) {
+        EXPECT_LE(size.width() + kFrameAcross, screen.width()) << size.width();
+        EXPECT_LE(size.height() + kFrameDown, screen.height()) << size.height();
+    }
+    const QRect inside = window->rect();
+    QWidget* panel = window->centralWidget();
+    EXPECT_TRUE(inside.contains(QRect(panel->mapTo(window.get(), QPoint(0, 0)), panel->size())));
+    EXPECT_TRUE(inside.contains(window->status().geometry()));
+    for (const QWidget* control : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect placed(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+        EXPECT_TRUE(inside.contains(placed)) << control->metaObject()->className() << " "
+                                             << control->property("controlId").toInt();
+        EXPECT_TRUE(control->isVisible()) << control->property("controlId").toInt();
     }
 }
 
