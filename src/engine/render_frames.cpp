@@ -25,8 +25,18 @@ inline int32_t EnvelopeAt(const int16_t* envelope, int32_t phase) {
     return envelope[phase < 0 ? 0 : phase >> 15];
 }
 
-inline int32_t Interpolate(const int16_t* p, int32_t channels, int32_t t, int32_t h) {
-    return p[0] + Low32(int64_t{p[channels] - p[0]} * t / h);
+// Linear interpolation between a frame and the next, truncating toward zero. With h <= 32768 the
+// product of a sample difference (at most 65535) and the fraction (below h) stays under 2^31, so
+// the narrow form divides in 32 bits with the same result; longer phase steps need 64 bits.
+constexpr int32_t kNarrowDivisorLimit = 32768;
+
+template <bool kNarrow>
+inline int32_t Interpolate(const int16_t* p, const SourceView& view, int32_t t) {
+    const int32_t difference = p[view.channels] - p[0];
+    if constexpr (kNarrow)
+        return p[0] + difference * t / view.h;
+    else
+        return p[0] + Low32(int64_t{difference} * t / view.h);
 }
 
 inline int32_t ApplyEnvelopes(int32_t x, const Grain& g, const int16_t* envelope) {
@@ -44,9 +54,9 @@ struct Mix {
     int32_t right = 0;
 };
 
-// Mixes every active grain into one frame, releasing grains that end on it. Stereo and the
-// channel selection are template arguments so the choice is made once per buffer.
-template <bool kStereo, bool kBothChannels>
+// Mixes every active grain into one frame, releasing grains that end on it. Stereo, the channel
+// selection and the width of the interpolation are template arguments, chosen once per buffer.
+template <bool kStereo, bool kBothChannels, bool kNarrow>
 Mix MixGrains(GrainEngine& engine, const SourceView& view) {
     Mix mix;
     Grain* predecessor = &engine.pool.head;
@@ -59,10 +69,10 @@ Mix MixGrains(GrainEngine& engine, const SourceView& view) {
         if (offset > view.span) offset -= view.span;
         const int16_t* p = view.base + offset;
 
-        int32_t u = Interpolate(p, view.channels, t, view.h);
+        int32_t u = Interpolate<kNarrow>(p, view, t);
         if constexpr (kStereo) {
             const int16_t* q = kBothChannels ? p + 1 : p;
-            const int32_t v = ApplyEnvelopes(Interpolate(q, view.channels, t, view.h), *g, view.envelope);
+            const int32_t v = ApplyEnvelopes(Interpolate<kNarrow>(q, view, t), *g, view.envelope);
             mix.right = WrapAdd(mix.right, Low32(int64_t{g->ampRight} * v / 32768));
         } else if constexpr (kBothChannels) {
             u = (u + p[1]) >> 1;
@@ -115,7 +125,7 @@ void WrapLoop(GrainEngine& engine, const ParameterStore& store) {
     if (engine.syncGrainToLoop) engine.triggerPhase = kPhaseOne;
 }
 
-template <bool kStereo, bool kBothChannels>
+template <bool kStereo, bool kBothChannels, bool kNarrow>
 void RenderLoop(GrainEngine& engine, ParameterStore& store, const RenderRequest& request) {
     const SourceSound& source = engine.source;
     SourceView view;
@@ -142,7 +152,7 @@ void RenderLoop(GrainEngine& engine, ParameterStore& store, const RenderRequest&
             if (!request.stopping && SpawnGrain(engine, store, request.output)) ++engine.activeGrainCount;
         }
 
-        const Mix mix = MixGrains<kStereo, kBothChannels>(engine, view);
+        const Mix mix = MixGrains<kStereo, kBothChannels, kNarrow>(engine, view);
 
         // Accumulators and loop.
         engine.triggerPhase = WrapAdd(engine.triggerPhase, engine.triggerIncrement);
@@ -158,14 +168,30 @@ void RenderLoop(GrainEngine& engine, ParameterStore& store, const RenderRequest&
     }
 }
 
+template <bool kStereo, bool kBothChannels>
+void RenderWithWidth(GrainEngine& engine, ParameterStore& store, const RenderRequest& request) {
+    const int32_t h = T(engine.source.unitsPerFrameF);
+    if (h > 0 && h <= kNarrowDivisorLimit)
+        RenderLoop<kStereo, kBothChannels, true>(engine, store, request);
+    else
+        RenderLoop<kStereo, kBothChannels, false>(engine, store, request);
+}
+
+template <bool kStereo>
+void RenderWithChannels(GrainEngine& engine, ParameterStore& store, const RenderRequest& request) {
+    if (engine.source.channelSelect == 3)
+        RenderWithWidth<kStereo, true>(engine, store, request);
+    else
+        RenderWithWidth<kStereo, false>(engine, store, request);
+}
+
 }  // namespace
 
 void RenderFrames(GrainEngine& engine, ParameterStore& store, const RenderRequest& request) {
-    const bool both = engine.source.channelSelect == 3;
     if (request.output.stereo)
-        both ? RenderLoop<true, true>(engine, store, request) : RenderLoop<true, false>(engine, store, request);
+        RenderWithChannels<true>(engine, store, request);
     else
-        both ? RenderLoop<false, true>(engine, store, request) : RenderLoop<false, false>(engine, store, request);
+        RenderWithChannels<false>(engine, store, request);
 }
 
 }  // namespace morsello
