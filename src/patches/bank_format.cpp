@@ -4,19 +4,18 @@
 #include <algorithm>
 #include <string_view>
 
+#include "app/little_endian.h"
+
 namespace morsello {
 
 namespace {
 
 constexpr std::string_view kMagic = "Mbnk";
 
-uint32_t GetU32(std::span<const uint8_t> bytes, std::size_t at) {
-    return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
-           uint32_t{bytes[at + 3]} << 24;
-}
-
 void PutU32(std::vector<uint8_t>& bytes, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
+    uint8_t field[4];
+    WriteU32(field, value);
+    bytes.insert(bytes.end(), field, field + 4);
 }
 
 void PutHeader(std::vector<uint8_t>& bytes, uint32_t count) {
@@ -36,14 +35,14 @@ void PutRecord(std::vector<uint8_t>& bytes, const PatchRecord& patch) {
 // Reads the record at the front of rest into patch; returns its size, or 0 when it does not fit.
 std::size_t GetRecord(std::span<const uint8_t> rest, PatchRecord& patch) {
     if (rest.size() < kRecordFixedSize) return 0;
-    const uint32_t nameLength = GetU32(rest, kRecordNameLengthAt);
+    const uint32_t nameLength = ReadU32(&rest[kRecordNameLengthAt]);
     if (nameLength > rest.size() - kRecordFixedSize) return 0;
     patch.flags = rest[kRecordFlagsAt];
     const auto name = rest.subspan(kRecordNameAt, nameLength);
     patch.name.assign(name.begin(), name.end());
     const auto values = rest.subspan(kRecordNameAt + nameLength, kRecordValuesSize);
     for (int k = 0; k < kParamCount; ++k)
-        patch.values[k] = static_cast<int32_t>(GetU32(values, 4 * static_cast<std::size_t>(k)));
+        patch.values[k] = static_cast<int32_t>(ReadU32(&values[4 * static_cast<std::size_t>(k)]));
     return kRecordFixedSize + nameLength;
 }
 
@@ -52,7 +51,7 @@ std::size_t GetRecord(std::span<const uint8_t> rest, PatchRecord& patch) {
 BankFileContent DecodeBank(std::span<const uint8_t> bytes, DecodedBank& bank) {
     if (bytes.size() < kHeaderSize || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin() + kMagicAt))
         return BankFileContent::NotValid;
-    const uint32_t count = GetU32(bytes, kCountAt);
+    const uint32_t count = ReadU32(&bytes[kCountAt]);
     if (count == 0) return BankFileContent::Empty;
     if (count > kSlotCount) return BankFileContent::NotValid;
     std::span<const uint8_t> rest = bytes.subspan(kHeaderSize);

@@ -4,6 +4,8 @@
 #include <bit>
 #include <string_view>
 
+#include "app/little_endian.h"
+
 namespace morsello {
 namespace {
 
@@ -29,27 +31,18 @@ static_assert(std::endian::native == std::endian::little);
 
 using Header = std::array<uint8_t, kWavHeaderSize>;
 
-void PutU16(Header& header, std::size_t at, uint16_t value) {
-    header[at] = static_cast<uint8_t>(value);
-    header[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutU32(Header& header, std::size_t at, uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i) header[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 void PutTag(Header& header, std::size_t at, std::string_view tag) {
     for (std::size_t i = 0; i < tag.size(); ++i) header[at + i] = static_cast<uint8_t>(tag[i]);
 }
 
 void PutFormat(Header& header, const WaveFormat& format) {
-    PutU16(header, kFormatAt + 0, format.formatTag);
-    PutU16(header, kFormatAt + 2, format.channels);
-    PutU32(header, kFormatAt + 4, format.samplesPerSecond);
-    PutU32(header, kFormatAt + 8, format.averageBytesPerSecond);
-    PutU16(header, kFormatAt + 12, format.blockAlign);
-    PutU16(header, kFormatAt + 14, format.bitsPerSample);
-    PutU16(header, kFormatAt + 16, format.extraSize);
+    WriteU16(&header[kFormatAt + 0], format.formatTag);
+    WriteU16(&header[kFormatAt + 2], format.channels);
+    WriteU32(&header[kFormatAt + 4], format.samplesPerSecond);
+    WriteU32(&header[kFormatAt + 8], format.averageBytesPerSecond);
+    WriteU16(&header[kFormatAt + 12], format.blockAlign);
+    WriteU16(&header[kFormatAt + 14], format.bitsPerSample);
+    WriteU16(&header[kFormatAt + 16], format.extraSize);
 }
 
 // A header with its sizes at 0 and the given format.
@@ -58,7 +51,7 @@ Header StartHeader(const WaveFormat& format) {
     PutTag(header, kRiffTagAt, "RIFF");
     PutTag(header, kWaveTagAt, "WAVE");
     PutTag(header, kFmtTagAt, "fmt ");
-    PutU32(header, kFmtSizeAt, kFmtChunkSize);
+    WriteU32(&header[kFmtSizeAt], kFmtChunkSize);
     PutFormat(header, format);
     PutTag(header, kDataTagAt, "data");
     return header;
@@ -131,11 +124,10 @@ void RecordBuffer(Recording& recording, const PlatformSeam& seam, const WaveForm
 
 void CloseRecording(Recording& recording, int32_t bufferFrames) {
     if (!recording.file) return;
-    const uint32_t blockAlign = static_cast<uint32_t>(recording.header[kBlockAlignAt]) |
-                                (static_cast<uint32_t>(recording.header[kBlockAlignAt + 1]) << 8);
+    const uint32_t blockAlign = ReadU16(&recording.header[kBlockAlignAt]);
     const uint32_t dataSize = blockAlign * recording.buffersWritten * static_cast<uint32_t>(bufferFrames);
-    PutU32(recording.header, kDataSizeAt, dataSize);
-    PutU32(recording.header, kRiffSizeAt, dataSize + kRiffOverData);
+    WriteU32(&recording.header[kDataSizeAt], dataSize);
+    WriteU32(&recording.header[kRiffSizeAt], dataSize + kRiffOverData);
     std::fseek(recording.file, 0, SEEK_SET);
     WriteHeader(recording);
     CloseFile(recording);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/little_endian.h"
 #include "engine/fixed_point.h"
 
 namespace morsello {
@@ -56,15 +57,6 @@ constexpr double kFullScale = 32767.0;
 constexpr std::string_view kErrorTitle = "Soundfile error";
 constexpr std::string_view kTooLarge = "Memory allocation error - sound file too large";
 constexpr std::string_view kAmptableError = "Memory allocation error for amptable";
-
-uint16_t ReadU16(const uint8_t* bytes) {
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-uint32_t ReadU32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
 
 bool HasTag(const uint8_t* bytes, std::string_view tag) {
     return std::equal(tag.begin(), tag.end(), bytes, [](char c, uint8_t b) { return static_cast<uint8_t>(c) == b; });
