@@ -13,7 +13,9 @@ void InitParameterStore(ParameterStore& store) {
     for (int i = 0; i < kParamCount; ++i) {
         const int32_t value = DefaultValue(static_cast<ParamId>(i));
         store.defaultValues[i] = value;
-        store.ramps[i] = Ramp{0.0f, 0.0f, value, 0};
+        // current starts on the target, so a first start that keeps the engine state (recording,
+        // MIDI) glides from the values and not from 0.
+        store.ramps[i] = Ramp{static_cast<float>(value), 0.0f, value, 0};
     }
 }
 

@@ -26,6 +26,7 @@ struct RampClock {
     int32_t sampleCounter;
 };
 
+// Every target, default value and current value becomes the default of its row.
 void InitParameterStore(ParameterStore& store);
 
 // Sets the target and starts a ramp of time64/64 seconds (time64 counts 1/64 s).

@@ -12,6 +12,9 @@
 
 #include "output/playback.h"
 #include "output/shutdown.h"
+#include "patches/bank_controls.h"
+#include "patches/banks.h"
+#include "patches/patch_slots.h"
 #include "play_cycle_fixture.h"
 #include "soundfile/recording.h"
 #include "support/engine_fixture.h"
@@ -265,6 +268,35 @@ TEST(StartPlayback, KeepsTheEngineStateForMidiStartsAndWhileRecording) {
         EXPECT_EQ(Current(f.in().params, ParamId::GrainPitch), c.keeps ? pitch : 2.0e3f) << c.name;
         CloseRecording(f.in().recording, f.in().output.bufferFrames);
         if (c.recording) std::filesystem::remove(path);
+    }
+}
+
+// The very first start of a run that keeps the engine state (Record then Play, or a MIDI note)
+// glides the moved and recalled parameters from the values they had, and leaves the others on
+// theirs: nothing rises from 0.
+TEST(StartPlayback, AFirstStartThatKeepsTheStateGlidesFromTheValuesNotFromZero) {
+    for (const PlayReason reason : {PlayReason::PlayControl, PlayReason::Midi}) {
+        PlayCycle f;
+        Instrument& in = f.in();
+        SetFromSlider(in.params, ParamId::ChangeTime, 4096, Clock(in));  // 64 s: the glides barely move
+        PatchRecord& patch = SlotPatch(in.banks, 0, 1);
+        patch.values = in.params.defaultValues;
+        patch.values[Index(ParamId::OutputAmp)] = 900;
+        patch.flags = kPatchStored;
+        ASSERT_EQ(RecallPatch(in, 0, 1), kTextRecalledPatch);
+        SetFromSlider(in.params, ParamId::GrainPitch, 2000, Clock(in));
+        const bool recording = reason == PlayReason::PlayControl;
+        const std::filesystem::path path = recording ? StartRecording(in, "morsello_first_take.wav") : "";
+        ASSERT_EQ(in.recording.recording, recording);
+
+        TogglePlay(in, reason);  // the pre-fill: 8000 frames, one second of the 64
+        const ParameterStore& store = in.params;
+        EXPECT_EQ(Current(store, ParamId::GrainFreq), 6062.0f) << "untouched parameters sit on their values";
+        EXPECT_EQ(Current(store, ParamId::LoopLength), 4097.0f);
+        EXPECT_NEAR(Current(store, ParamId::OutputAmp), 461.0f + 439.0f / 64.0f, 1.0f) << "glides from 461";
+        EXPECT_NEAR(Current(store, ParamId::GrainPitch), 6144.0f - 4144.0f / 64.0f, 1.0f) << "glides from 6144";
+        CloseRecording(in.recording, in.output.bufferFrames);
+        if (recording) std::filesystem::remove(path);
     }
 }
 

@@ -26,7 +26,7 @@ TEST(SliderTable, DefaultsFollowFromTheDefaultPositions) {
     for (const Case& c : cases) {
         EXPECT_EQ(Target(store, c.id), c.value) << ParamName(c.id);
         EXPECT_EQ(store.defaultValues[Index(c.id)], c.value) << ParamName(c.id);
-        EXPECT_EQ(Current(store, c.id), 0.0f) << "current waits for the first settle";
+        EXPECT_EQ(Current(store, c.id), static_cast<float>(c.value)) << "current starts on the target";
     }
     EXPECT_EQ(ValueFromPosition(ParamId::SfRate, ValueFromPosition(ParamId::SfRate, 100)), 100);
 }

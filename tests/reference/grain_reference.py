@@ -114,6 +114,7 @@ def InitParameterStore():
     for index, row in enumerate(SLIDER_TABLE):
         value = ValueFromPosition(index, row[3])
         store.ramps[index].target = value
+        store.ramps[index].current = F32(float(value))
         store.defaultValues[index] = value
     return store
 
