@@ -43,12 +43,12 @@ bool OpenOutput(Instrument& instrument) {
     return true;
 }
 
-// A device that will not run is reported like one that will not open, and closed.
+// A device that will not run is closed, and reported like one that will not open.
 bool RestartOutput(Instrument& instrument) {
     const WaveOutResult restarted = instrument.waveOut.restart();
     if (restarted.ok) return true;
-    ShowMessage(instrument.platform, kOpenErrorTitle, restarted.errorText);
     CloseOutput(instrument);
+    ShowMessage(instrument.platform, kOpenErrorTitle, restarted.errorText);
     return false;
 }
 
@@ -115,8 +115,10 @@ bool QueueBuffer(Instrument& instrument, int32_t k) {
     ReturnBuffer(instrument.ring, k, instrument.deviceGeneration);  // the device never took it
     if (written.deviceLost) {
         // A sound server that shut down or a card pulled out: playback ends, the program goes on.
-        ShowMessage(instrument.platform, kOpenErrorTitle, written.errorText);
+        // Stopped before the box: the box runs the message loop, and every buffer that comes back
+        // while it is open would otherwise be rendered, fail and open a box of its own.
         StopAtOnce(instrument);
+        ShowMessage(instrument.platform, kOpenErrorTitle, written.errorText);
     } else {
         FatalError(instrument, written.errorText);
     }

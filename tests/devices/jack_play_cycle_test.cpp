@@ -42,11 +42,11 @@ protected:
     }
 
     // The main window's message loop for buffer-done posts, until `done` holds or no post comes
-    // in time. Returns the number handled.
-    int HandleReports(const std::function<bool()>& done) {
+    // within `patience`. Returns the number handled.
+    int HandleReports(const std::function<bool()>& done, std::chrono::milliseconds patience = 10s) {
         int handled = 0;
         while (!done() && handled < kMaxReports) {
-            const auto report = testing::NextReport(reports, 10s);
+            const auto report = testing::NextReport(reports, patience);
             if (!report) break;
             OnBufferDone(in, report->k, report->generation);
             ++handled;
@@ -109,8 +109,16 @@ TEST_F(JackPlayCycle, ADeviceThatIsGoneShowsWaveoutErrorAndPlayStaysOff) {
     EXPECT_FALSE(in.play.playing);
 }
 
+// The box runs a message loop of its own: the buffers that come back while it is open are handled
+// inside it, and still there is one box.
 TEST_F(JackPlayCycle, AServerThatDiesWhilePlayingStopsPlaybackWithWaveoutError) {
     ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    in.platform.messageBox = [this, record = in.platform.messageBox](std::string_view title, std::string_view text,
+                                                                      MessageButtons buttons) {
+        const Answer answer = record(title, text, buttons);
+        HandleReports([] { return false; }, 500ms);
+        return answer;
+    };
     TogglePlay(in, PlayReason::PlayControl);
     int returned = 0;
     HandleReports([&] { return returned++ == 4; });

@@ -100,6 +100,36 @@ TEST(QueueBuffer, ADeviceThatIsGoneStopsPlaybackOnly) {
     EXPECT_TRUE(f.play().playing);
 }
 
+// A message box runs its own message loop, so buffer reports keep arriving while it is open. When
+// the server goes, every buffer comes back at once and every write fails: still one box, and
+// nothing is rendered for the lost device once it has failed.
+TEST(QueueBuffer, ADeviceThatIsGoneShowsOneBoxThoughItsBuffersReturnWhileTheBoxIsOpen) {
+    PlayCycle f;
+    TogglePlay(f.in(), PlayReason::PlayControl);
+    for (int k = 1; k <= 8; ++k) {
+        f.device.failures["write " + std::to_string(k)] = "The sound output device stopped playing";
+        f.device.lostOn.insert("write " + std::to_string(k));
+    }
+    const auto recordBox = f.in().platform.messageBox;
+    f.in().platform.messageBox = [&](std::string_view title, std::string_view text, MessageButtons buttons) {
+        const Answer answer = recordBox(title, text, buttons);
+        while (!f.device.queued.empty()) f.Deliver(f.device.PlayNext());
+        while (!f.device.resetReports.empty()) {
+            const testing::BufferReport report = f.device.resetReports.front();
+            f.device.resetReports.erase(f.device.resetReports.begin());
+            f.Deliver(report);
+        }
+        return answer;
+    };
+    f.device.TakeCalls();
+    f.Play(1);
+    ExpectOnlyMessage(f, "Waveout Error", "The sound output device stopped playing");
+    EXPECT_EQ(f.device.TakeCalls(), (std::vector<std::string>{"write 1", "reset", "close"}));
+    EXPECT_FALSE(f.play().playing);
+    EXPECT_EQ(f.Control(kPlayControl), kShowsPlay);
+    for (int32_t k = 1; k <= 8; ++k) EXPECT_FALSE(InUse(f.in().ring, k)) << k;
+}
+
 TEST(FatalError, ShowsTheTextStopsTheOutputAndEndsTheProgram) {
     OutputConfig config = testing::SmallRing();
     config.softStop = false;
