@@ -35,7 +35,7 @@ shoot() {
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   export DISPLAY=":$(cat "$work/display")"
   # Without scaling Qt reports the font resolution as the screen's logical dots per inch.
-  SFDIR="$work" QT_QPA_PLATFORM=xcb QT_ENABLE_HIGHDPI_SCALING=0 QT_FONT_DPI="$dpi" "$program" > "$work/$name.log" 2>&1 &
+  XDG_CONFIG_HOME="$work/config" SFDIR="$work" QT_QPA_PLATFORM=xcb QT_ENABLE_HIGHDPI_SCALING=0 QT_FONT_DPI="$dpi" "$program" > "$work/$name.log" 2>&1 &
   local app=$!
   local window
   window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Morsello$' | head -1)"

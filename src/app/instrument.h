@@ -12,6 +12,7 @@
 #include "output/wave_out.h"
 #include "params/parameter_store.h"
 #include "patches/banks.h"
+#include "settings/settings_store.h"
 #include "soundfile/recording.h"
 
 namespace morsello {
@@ -32,6 +33,8 @@ struct Instrument {
     std::string soundPath;  // the last sound file loaded successfully; empty while none was
     Banks banks;
     std::string patchesDirectory = "Patches/";  // where bank files live, ending in '/'
+    SettingsStore settings;          // filled by the desktop or a test; empty: defaults, nothing saved
+    SavedDeviceNames savedDevices;   // as read at start-up
     int32_t lastStatusId = 0;  // the last text the bank panel put into the message pane, or 0
 };
 

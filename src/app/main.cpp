@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "output/rtaudio_wave_out.h"
+#include "settings/qt_settings_store.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
 
     // The device table holds the only reference to the sink, so the window decides when it goes.
     WindowSetup setup{choice.layout, FindAppDirectories(FactsOfThisRun()),
-                      [](const PlatformSeam& seam) { return MakeRtAudioWaveOut(CreateRtAudioSink(seam)); }};
+                      [](const PlatformSeam& seam) { return MakeRtAudioWaveOut(CreateRtAudioSink(seam)); },
+                      MakeQtSettingsStore()};
     MainWindow window(setup);
     if (window.endResult()) return kExitFatalError;  // start-up failed; the box has been shown
     window.setEndHandler([](int result) { QCoreApplication::exit(result < 0 ? kExitFatalError : 0); });

@@ -41,6 +41,7 @@ MainWindow::MainWindow(const WindowSetup& setup) : windowLayout(setup.layout), r
     run->platform = MakeQtPlatformSeam(
         {this, &controls, statusParts, &waiting, &keys, [this](int result) { endProgram(result); }});
     if (setup.makeWaveOut) run->waveOut = setup.makeWaveOut(run->platform);
+    run->settings = setup.settings;
     connectControls();
     connectMenu();
     new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { runMenuCommand(kCancelCommand); });

@@ -16,6 +16,7 @@
 #include "app/window_messages.h"
 #include "output/wave_out.h"
 #include "patches/bank_panel.h"
+#include "settings/settings_store.h"
 
 namespace morsello {
 
@@ -27,6 +28,8 @@ struct WindowSetup {
     AppDirectories directories;
     // The sound output device; it reports through the seam it is given, which outlives it.
     std::function<WaveOut(const PlatformSeam& seam)> makeWaveOut;
+    // Where the settings are kept between runs; empty: defaults, and nothing is saved.
+    SettingsStore settings;
 };
 
 class MainWindow : public QMainWindow {

@@ -7,6 +7,7 @@
 #include "output/shutdown.h"
 #include "patches/bank_lifecycle.h"
 #include "resources/menu_resource.h"
+#include "settings/settings.h"
 #include "soundfile/wav_reader.h"
 
 namespace morsello {
@@ -64,6 +65,7 @@ void OutputStereoCommand(Instrument& instrument) {
 }
 
 void ExitCommand(Instrument& instrument) {
+    WriteSettings(instrument);
     if (!SaveChangedBanks(instrument)) return;
     ShutdownEngine(instrument);
     EndProgram(instrument.platform, 1);

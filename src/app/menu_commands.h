@@ -31,7 +31,7 @@ int32_t ToggledChannels(int32_t channelSelect, int32_t bit);
 // "Output &Stereo": the output format and the buffers follow the new channel count.
 void OutputStereoCommand(Instrument& instrument);
 
-// Exit: saves every changed bank (a cancelled save keeps the program running), shuts the engine
+// Exit: writes the settings, saves every changed bank (a cancelled save keeps the program running), shuts the engine
 // down, which finishes an open recording, and ends the program with result 1.
 void ExitCommand(Instrument& instrument);
 

@@ -5,6 +5,7 @@
 #include "output/output_setup.h"
 #include "params/readouts.h"
 #include "patches/bank_lifecycle.h"
+#include "settings/settings.h"
 
 namespace morsello {
 
@@ -13,7 +14,9 @@ void StartInstrument(Instrument& instrument, const AppDirectories& directories) 
     instrument.soundDirectory = directories.sound;
     InitInstrument(instrument);
     ReadStartupBanks(instrument);
+    ReadSettings(instrument);
     InitOutput(instrument);
+    ChooseSavedOutputDevice(instrument);
     AllocateOutputBuffers(instrument, 0);
     SetControlText(instrument.platform, kChangeTimeControl, ChangeTimeText(ChangeTime(instrument.params)));
 }

@@ -10,7 +10,9 @@
 namespace morsello {
 
 constexpr int32_t kDefaultDevice = -1;  // the system's default output
+constexpr int kMinOutputBuffers = 3;  // the device restarts after the third buffer is queued
 constexpr int kMaxOutputBuffers = 16;
+constexpr int32_t kMaxOutputRate = 192000;
 
 struct OutputConfig {
     int32_t device = 0;

@@ -7,6 +7,21 @@
 
 namespace morsello {
 
+namespace {
+
+// Stored settings come unchecked; a value the ring or the engine cannot run with (a damaged or
+// hand-edited settings file) takes its default. Rates past the dialog's list are kept: a device
+// that refuses them says so when play starts.
+void KeepUsableOutputSettings(OutputConfig& output) {
+    const OutputConfig defaults;
+    if (output.rate < 1 || output.rate > kMaxOutputRate) output.rate = defaults.rate;
+    if (output.bufferCount < kMinOutputBuffers || output.bufferCount > kMaxOutputBuffers)
+        output.bufferCount = defaults.bufferCount;
+    if (output.bufferFrames < 1) output.bufferFrames = defaults.bufferFrames;
+}
+
+}  // namespace
+
 void InitOutput(Instrument& instrument) {
     instrument.devices = instrument.waveOut.listDevices();
     const WaveOutDevices& devices = instrument.devices;
@@ -14,6 +29,7 @@ void InitOutput(Instrument& instrument) {
     if (!devices.hasDefault && count == 0) FatalError(instrument, "No wave output device available!");
     for (const std::string& error : devices.errors) ShowMessage(instrument.platform, "Wave out device error", error);
 
+    KeepUsableOutputSettings(instrument.output);
     int32_t& device = instrument.output.device;
     if (count == 0)
         device = kDefaultDevice;

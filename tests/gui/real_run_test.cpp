@@ -184,7 +184,8 @@ TEST_F(RealRun, PlaySoundsThroughJackAndEscapeEndsWithStatusZero) {
     // overflow.
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     const std::string asan = "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":strict_string_checks=0";
-    program = Spawn({MORSELLO_PROGRAM}, {"DISPLAY=" + display, "SFDIR=" + dir.path.string(), "QT_QPA_PLATFORM=xcb", asan},
+    program = Spawn({MORSELLO_PROGRAM}, {"DISPLAY=" + display, "SFDIR=" + dir.path.string(), "QT_QPA_PLATFORM=xcb", asan,
+                     "XDG_CONFIG_HOME=" + (dir.path / "config").string()},
                     (dir.path / "morsello.log").string());
     ASSERT_TRUE(Xdotool(display, "search --sync --onlyvisible --name '^Morsello$' windowfocus --sync"))
         << "no window\n" << Log();

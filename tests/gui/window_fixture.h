@@ -25,6 +25,7 @@
 #include "params/slider_widget.h"
 #include "support/fake_platform.h"
 #include "support/fake_wave_out.h"
+#include "support/memory_settings.h"
 #include "support/wav_files.h"
 
 namespace morsello::testing {
@@ -37,7 +38,7 @@ protected:
         window.reset();
         std::filesystem::create_directories(dir.path / "Patches");
         WindowSetup setup{layout, {dir.path.string() + "/", dir.path.string() + "/Patches/", dir.path.string()},
-                          [this](const PlatformSeam&) { return device.Table(); }};
+                          [this](const PlatformSeam&) { return device.Table(); }, settings};
         window = std::make_unique<MainWindow>(setup);
         PlatformSeam& seam = window->instrument().platform;
         seam.messageBox = [this](std::string_view title, std::string_view text, MessageButtons buttons) {
@@ -120,6 +121,7 @@ protected:
 
     TempDir dir;
     FakeWaveOut device;
+    SettingsStore settings;  // none unless a test gives one
     std::unique_ptr<MainWindow> window;
     std::vector<ShownMessage> messages;
     std::vector<FileChoice> choices;

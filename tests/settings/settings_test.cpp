@@ -1,0 +1,226 @@
+// The settings kept between runs: defaults, packing, damaged values and devices found by name.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/instrument.h"
+#include "app/menu_commands.h"
+#include "app/start_up.h"
+#include "settings/settings.h"
+#include "support/fake_platform.h"
+#include "support/fake_wave_out.h"
+#include "support/memory_settings.h"
+#include "support/wav_files.h"
+
+namespace morsello {
+namespace {
+
+using testing::FakePlatform;
+using testing::FakeWaveOut;
+using testing::MemorySettings;
+using testing::TempDir;
+
+// A fresh instrument started over a settings store, as the program starts.
+struct StartedRun {
+    explicit StartedRun(MemorySettings& stored, WaveOutDevices devices = FakeWaveOut{}.devices) {
+        device.devices = std::move(devices);
+        instrument->platform = platform.Seam();
+        instrument->waveOut = device.Table();
+        instrument->settings = stored.Store();
+        const std::string root = dir.path.string();
+        StartInstrument(*instrument, {root + "/", root + "/", root});
+    }
+    FakePlatform platform;
+    FakeWaveOut device;
+    TempDir dir;
+    std::unique_ptr<Instrument> instrument = std::make_unique<Instrument>();
+};
+
+TEST(Settings, AFirstRunTakesEveryDefault) {
+    MemorySettings stored;
+    StartedRun run(stored);
+    const OutputConfig& output = run.instrument->output;
+    EXPECT_EQ(output.rate, 22050);
+    EXPECT_EQ(output.bufferCount, 8);
+    EXPECT_EQ(output.bufferFrames, 4096);
+    EXPECT_FALSE(output.stereo);
+    EXPECT_TRUE(output.softStop);
+    EXPECT_TRUE(output.restartLoopOnPlay);
+    EXPECT_EQ(output.device, 0);
+    EXPECT_EQ(run.instrument->recording.sameFileMode, 1);
+    EXPECT_EQ(run.instrument->recording.outputFileNumber, 0);
+    EXPECT_EQ(stored.closes, 1);
+}
+
+TEST(Settings, PackedWordsUnpackBitByBit) {
+    struct Case {
+        const char* name;
+        uint32_t word;
+        int32_t count, frames;
+        bool stereo, softStop, restart;
+        int sameFile, number;
+    };
+    const Case cases[] = {
+        {"Sound buffers", 0x00200010, 16, 8192, false, true, true, 1, 0},
+        {"Sound buffers", 0x00802010, 16, 32, false, true, true, 1, 0},  // bits 23..31 are not read
+        {"Output file", 0x00002A00, 8, 4096, false, true, true, 0, 42},
+        {"Output file", 0xFFFF80FF, 8, 4096, false, true, true, 1, 0},   // number bits 8..14 only
+        {"Sound options", 1, 8, 4096, true, false, false, 1, 0},
+        {"Sound options", 0xFFFFFFF8, 8, 4096, false, false, false, 1, 0},
+        {"Sound options", 6, 8, 4096, false, true, true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        MemorySettings stored;
+        stored.words[c.name] = c.word;
+        StartedRun run(stored);
+        const Instrument& i = *run.instrument;
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.word));
+        EXPECT_EQ(i.output.bufferCount, c.count);
+        EXPECT_EQ(i.output.bufferFrames, c.frames);
+        EXPECT_EQ(i.output.stereo, c.stereo);
+        EXPECT_EQ(i.output.softStop, c.softStop);
+        EXPECT_EQ(i.output.restartLoopOnPlay, c.restart);
+        EXPECT_EQ(i.recording.sameFileMode, c.sameFile);
+        EXPECT_EQ(i.recording.outputFileNumber, c.number);
+    }
+}
+
+TEST(Settings, WhatIsWrittenIsReadBackByTheNextRun) {
+    MemorySettings stored;
+    {
+        StartedRun first(stored);
+        OutputConfig& output = first.instrument->output;
+        output.rate = 44100;
+        output.bufferCount = 3;
+        output.bufferFrames = 256;
+        output.stereo = true;
+        output.softStop = false;
+        output.device = 1;
+        first.instrument->recording.sameFileMode = 0;
+        first.instrument->recording.outputFileNumber = 17;
+        EXPECT_EQ(WriteSettings(*first.instrument), 1);
+    }
+    EXPECT_EQ(stored.words["Sample rate"], 44100u);
+    EXPECT_EQ(stored.words["Sound buffers"], 256u * 256 + 3);
+    EXPECT_EQ(stored.words["Sound options"], 4u + 1);
+    EXPECT_EQ(stored.words["Output file"], 17u * 256);
+    EXPECT_EQ(stored.texts["Output device name"], "Fake: second");
+
+    StartedRun second(stored);
+    const Instrument& i = *second.instrument;
+    EXPECT_EQ(i.output.rate, 44100);
+    EXPECT_EQ(i.output.bufferCount, 3);
+    EXPECT_EQ(i.output.bufferFrames, 256);
+    EXPECT_TRUE(i.output.stereo);
+    EXPECT_FALSE(i.output.softStop);
+    EXPECT_TRUE(i.output.restartLoopOnPlay);
+    EXPECT_EQ(i.output.device, 1);
+    EXPECT_EQ(i.recording.sameFileMode, 0);
+    EXPECT_EQ(i.recording.outputFileNumber, 17);
+    EXPECT_EQ(i.ring.samples[2].size(), 2u * 256);  // the buffers were allocated for the read settings
+}
+
+TEST(Settings, AStoreThatCannotBeOpenedGivesDefaultsAndSavesNothing) {
+    MemorySettings stored;
+    stored.words["Sample rate"] = 44100;
+    stored.opens = false;
+    StartedRun run(stored);
+    EXPECT_EQ(run.instrument->output.rate, 22050);
+    run.instrument->output.rate = 8000;
+    EXPECT_EQ(WriteSettings(*run.instrument), 0);
+    EXPECT_EQ(stored.words["Sample rate"], 44100u);
+    EXPECT_EQ(stored.closes, 0);
+}
+
+TEST(Settings, AMissingValueTakesItsDefaultAndLeavesTheOthers) {
+    MemorySettings stored;
+    stored.words["Sample rate"] = 32000;
+    stored.words["Output file"] = 0x0500;
+    StartedRun run(stored);
+    EXPECT_EQ(run.instrument->output.rate, 32000);
+    EXPECT_EQ(run.instrument->output.bufferCount, 8);
+    EXPECT_EQ(run.instrument->recording.outputFileNumber, 5);
+}
+
+// A hand-edited or damaged file: values the output cannot run with take their defaults, a rate
+// the list does not offer stays.
+TEST(Settings, OutputValuesTheProgramCannotRunWithTakeTheirDefaults) {
+    struct Case {
+        uint32_t rate, buffers;
+        int32_t expectedRate, expectedCount, expectedFrames;
+    };
+    const Case cases[] = {
+        {96000, 0x100008, 96000, 8, 4096},
+        {0, 0x100008, 22050, 8, 4096},
+        {0xFFFFFF38, 0x100008, 22050, 8, 4096},  // -200
+        {8000, 0x100002, 8000, 8, 4096},         // two buffers never restart the device
+        {8000, 0x100011, 8000, 8, 4096},         // seventeen do not fit the ring
+        {8000, 0x0000FF, 8000, 8, 4096},         // no frames at all
+        {8000, 0x7FFF10, 8000, 16, 32767},
+    };
+    for (const Case& c : cases) {
+        MemorySettings stored;
+        stored.words["Sample rate"] = c.rate;
+        stored.words["Sound buffers"] = c.buffers;
+        StartedRun run(stored);
+        SCOPED_TRACE(std::to_string(c.rate) + " " + std::to_string(c.buffers));
+        EXPECT_EQ(run.instrument->output.rate, c.expectedRate);
+        EXPECT_EQ(run.instrument->output.bufferCount, c.expectedCount);
+        EXPECT_EQ(run.instrument->output.bufferFrames, c.expectedFrames);
+    }
+}
+
+TEST(Settings, TheOutputDeviceIsFoundByNameWhereverTheListPutsIt) {
+    const WaveOutDevices reordered{true, "Fake: default", {"Fake: new card", "Fake: second", "Fake: first"}, {}};
+    struct Case {
+        std::optional<std::string> savedName;
+        int32_t expected;
+        bool notFound;
+    };
+    const Case cases[] = {
+        {"Fake: second", 1, false},
+        {"Fake: first", 2, false},
+        {"", kDefaultDevice, false},
+        {"Fake: unplugged", kDefaultDevice, true},
+        {std::nullopt, 0, false},  // an older file without names: the stored position
+    };
+    for (const Case& c : cases) {
+        MemorySettings stored;
+        if (c.savedName) stored.texts["Output device name"] = *c.savedName;
+        StartedRun run(stored, reordered);
+        SCOPED_TRACE(c.savedName.value_or("(none)"));
+        EXPECT_EQ(run.instrument->output.device, c.expected);
+        const std::string status = run.platform.statusText[kMessagePane];
+        if (c.notFound)
+            EXPECT_EQ(status, "Output device Fake: unplugged not found: using the default");
+        else
+            EXPECT_EQ(status.find("not found"), std::string::npos);
+    }
+}
+
+TEST(Settings, TheDefaultOutputIsSavedAsAnEmptyName) {
+    MemorySettings stored;
+    StartedRun run(stored);
+    run.instrument->output.device = kDefaultDevice;
+    WriteSettings(*run.instrument);
+    EXPECT_EQ(stored.texts["Output device name"], "");
+}
+
+TEST(Settings, ExitWritesTheSettings) {
+    MemorySettings stored;
+    StartedRun run(stored);
+    run.instrument->output.rate = 16000;
+    ExitCommand(*run.instrument);
+    EXPECT_EQ(stored.words["Sample rate"], 16000u);
+}
+
+TEST(Settings, WithoutAStoreTheSettingsStayAsTheyAre) {
+    Instrument instrument;
+    instrument.output.rate = 8000;
+    EXPECT_EQ(ReadSettings(instrument), 0);
+    EXPECT_EQ(instrument.output.rate, 8000);
+    EXPECT_EQ(WriteSettings(instrument), 0);
+}
+
+}  // namespace
+}  // namespace morsello
