@@ -68,6 +68,22 @@ void CloseFile(Recording& recording) {
     recording.recording = false;
 }
 
+// Rewrites the whole header in place with the sizes of the buffers written so far.
+bool WriteSizes(Recording& recording, int32_t bufferFrames) {
+    const uint32_t blockAlign = ReadU16(&recording.header[kBlockAlignAt]);
+    const uint32_t dataSize = blockAlign * recording.buffersWritten * static_cast<uint32_t>(bufferFrames);
+    WriteU32(&recording.header[kDataSizeAt], dataSize);
+    WriteU32(&recording.header[kRiffSizeAt], dataSize + kRiffOverData);
+    return std::fseek(recording.file, 0, SEEK_SET) == 0 && WriteHeader(recording);
+}
+
+// Whatever ends a recording, neither Record switch may stay pressed: a click on a pressed switch
+// would start a new recording under the same name and cut the take.
+void ShowRecordingEnded(const PlatformSeam& seam) {
+    SetControlCheck(seam, kRecordControl, false);
+    SetControlCheck(seam, kGestureRecordControl, false);
+}
+
 }  // namespace
 
 std::string NextRecordingName(Recording& recording) {
@@ -81,12 +97,12 @@ std::string NextRecordingName(Recording& recording) {
 void ToggleRecord(Recording& recording, const PlatformSeam& seam, const std::string& soundDirectory,
                   const WaveFormat& outputFormat, int32_t bufferFrames) {
     if (recording.recording) {
-        CloseRecording(recording, bufferFrames);
+        EndRecording(recording, seam, bufferFrames);
         return;
     }
     const std::string path = soundDirectory + "/" + NextRecordingName(recording);
     recording.recording = OpenRecording(recording, seam, path, outputFormat) == 1;
-    if (!recording.recording) SetControlCheck(seam, kRecordControl, false);
+    if (!recording.recording) ShowRecordingEnded(seam);
 }
 
 int OpenRecording(Recording& recording, const PlatformSeam& seam, const std::string& path,
@@ -116,7 +132,10 @@ void RecordBuffer(Recording& recording, const PlatformSeam& seam, const WaveForm
     if (recording.buffersWritten == 0) PutFormat(recording.header, outputFormat);
     const std::size_t bytes = static_cast<std::size_t>(frames) * outputFormat.blockAlign;
     if (std::fwrite(samples, 1, bytes, recording.file) < bytes) {
+        // The buffers written whole stay readable: a rewrite in place needs no room on the disk.
+        WriteSizes(recording, frames);
         CloseFile(recording);
+        ShowRecordingEnded(seam);
         ShowMessage(seam, kErrorTitle, "Error writing soundfile");
     }
     ++recording.buffersWritten;
@@ -124,13 +143,14 @@ void RecordBuffer(Recording& recording, const PlatformSeam& seam, const WaveForm
 
 void CloseRecording(Recording& recording, int32_t bufferFrames) {
     if (!recording.file) return;
-    const uint32_t blockAlign = ReadU16(&recording.header[kBlockAlignAt]);
-    const uint32_t dataSize = blockAlign * recording.buffersWritten * static_cast<uint32_t>(bufferFrames);
-    WriteU32(&recording.header[kDataSizeAt], dataSize);
-    WriteU32(&recording.header[kRiffSizeAt], dataSize + kRiffOverData);
-    std::fseek(recording.file, 0, SEEK_SET);
-    WriteHeader(recording);
+    WriteSizes(recording, bufferFrames);
     CloseFile(recording);
+}
+
+void EndRecording(Recording& recording, const PlatformSeam& seam, int32_t bufferFrames) {
+    CloseRecording(recording, bufferFrames);
+    recording.recording = false;
+    ShowRecordingEnded(seam);
 }
 
 }  // namespace morsello

@@ -12,7 +12,8 @@
 namespace morsello {
 
 constexpr int kWavHeaderSize = 48;
-constexpr int kRecordControl = 1032;  // the "&Record" switch of the main window
+constexpr int kRecordControl = 1032;         // the "&Record" switch of the main window
+constexpr int kGestureRecordControl = 2032;  // the "&Record" switch of the gesture window
 
 struct Recording {
     bool recording = false;                    // a recording file is open
@@ -27,8 +28,8 @@ struct Recording {
 // which also advances the number (99 is followed by 0).
 std::string NextRecordingName(Recording& recording);
 
-// Starts a recording in soundDirectory when none is open, else finishes the open one. A file that
-// cannot be opened releases the Record switch (control 1032) through the seam.
+// Starts a recording in soundDirectory when none is open, else ends the open one. A file that
+// cannot be opened releases the Record switches through the seam.
 void ToggleRecord(Recording& recording, const PlatformSeam& seam, const std::string& soundDirectory,
                   const WaveFormat& outputFormat, int32_t bufferFrames);
 
@@ -39,12 +40,16 @@ int OpenRecording(Recording& recording, const PlatformSeam& seam, const std::str
 
 // Appends one rendered buffer (frames x blockAlign bytes) when a recording is open; the first one
 // also puts its format into the header. A short write shows "Error writing soundfile" and ends the
-// recording without sizes.
+// recording, with the sizes of the buffers written whole and both Record switches released.
 void RecordBuffer(Recording& recording, const PlatformSeam& seam, const WaveFormat& outputFormat,
                   const int16_t* samples, int32_t frames);
 
 // Writes the sizes into the header, closes the file and ends the recording. Does nothing when no
 // file is open.
 void CloseRecording(Recording& recording, int32_t bufferFrames);
+
+// The end of a recording that the user sees: CloseRecording, then neither Record switch (1032,
+// 2032) is left pressed. Every end goes this way or releases the switches as it does.
+void EndRecording(Recording& recording, const PlatformSeam& seam, int32_t bufferFrames);
 
 }  // namespace morsello

@@ -11,6 +11,7 @@
 #include "app/instrument.h"
 #include "output/playback.h"
 #include "support/fake_platform.h"
+#include "support/filling_file.h"
 #include "support/wav_files.h"
 
 namespace morsello {
@@ -209,6 +210,67 @@ TEST_F(FullDeviceTest, AShortWriteEndsTheRecording) {
     CloseRecording(recording, 1024);
     EXPECT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(recording.buffersWritten, 1u);
+}
+
+// Every way a recording ends shows on both Record switches (the main window's and the gesture
+// window's), so that the next click starts a recording instead of cutting the last one.
+class RecordingEndTest : public RecordingTest {
+protected:
+    void Start() {
+        platform.controlCheck[kRecordControl] = true;
+        platform.controlCheck[kGestureRecordControl] = true;
+        Toggle(kStereo44100, 1024);
+        ASSERT_TRUE(recording.recording);
+    }
+
+    // The disk fills up under the open recording: the file has room for `buffers` buffers and a few
+    // bytes.
+    void FillDiskAfter(int buffers) {
+        std::fclose(recording.file);
+        recording.file = testing::OpenFillingFile(File("nibbet.wav"), 48 + buffers * kBufferBytes + 100);
+        ASSERT_NE(recording.file, nullptr);
+    }
+
+    void Record(int buffers) {
+        for (int b = 0; b < buffers; ++b) RecordBuffer(recording, seam, kStereo44100, buffer.data(), 1024);
+    }
+
+    void ExpectEnded() {
+        EXPECT_FALSE(recording.recording);
+        EXPECT_EQ(recording.file, nullptr);
+        EXPECT_FALSE(platform.controlCheck.at(kRecordControl));
+        EXPECT_FALSE(platform.controlCheck.at(kGestureRecordControl));
+    }
+
+    static constexpr int kBufferBytes = 1024 * 4;
+    const std::vector<int16_t> buffer = std::vector<int16_t>(2 * 1024, 3);
+};
+
+TEST_F(RecordingEndTest, StoppingReleasesBothSwitches) {
+    Start();
+    Record(2);
+    Toggle(kStereo44100, 1024);
+    ExpectEnded();
+    ExpectHeader(ReadFileBytes(File("nibbet.wav")), kStereo44100, 2 * kBufferBytes);
+}
+
+TEST_F(RecordingEndTest, AFullDiskEndsTheRecordingKeepsTheTakeAndReleasesBothSwitches) {
+    Start();
+    Record(1);
+    FillDiskAfter(2);
+    Record(3);  // the second of these no longer fits
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, "Error writing soundfile");
+    ExpectEnded();
+    // The header describes the buffers that were written whole.
+    const Bytes file = ReadFileBytes(File("nibbet.wav"));
+    ExpectHeader(file, kStereo44100, 2 * kBufferBytes);
+    EXPECT_EQ(file.size(), 48u + 2 * kBufferBytes + 100);
+
+    // Clicking the released switch starts a new take, the old one was kept until then.
+    platform.controlCheck[kRecordControl] = true;
+    Toggle(kStereo44100, 1024);
+    EXPECT_TRUE(recording.recording);
 }
 
 // Whole play cycles through the instrument: the file is opened with the default format, and the
