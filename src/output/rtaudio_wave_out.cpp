@@ -219,7 +219,7 @@ WaveOutResult WriteBuffer(RtAudioSink& sink, int32_t k, const int16_t* samples, 
     if (bytes <= 0 || bytes % blockAlign != 0) {
         return Fail("A buffer of " + std::to_string(bytes) + " bytes does not hold whole frames.");
     }
-    if (!PushBuffer(sink.stream->queue, QueuedBuffer{k, samples, bytes / blockAlign})) {
+    if (!PushItem(sink.stream->queue, QueuedBuffer{k, samples, bytes / blockAlign})) {
         return Fail("The sound output device already holds " + std::to_string(BufferQueue::kCapacity) + " buffers.");
     }
     return {};

@@ -19,7 +19,7 @@ int32_t PullFrames(SinkStream& stream, int16_t* dst, int32_t frames) {
     const auto channels = static_cast<size_t>(stream.channels);
     int32_t got = 0;
     while (got < frames) {
-        const QueuedBuffer* front = FrontBuffer(stream.queue);
+        const QueuedBuffer* front = FrontItem(stream.queue);
         if (front == nullptr) break;
         const int32_t n = std::min(frames - got, front->frames - stream.offset);
         std::copy_n(front->samples + static_cast<size_t>(stream.offset) * channels, static_cast<size_t>(n) * channels,
@@ -29,7 +29,7 @@ int32_t PullFrames(SinkStream& stream, int16_t* dst, int32_t frames) {
         stream.primed = true;
         if (stream.offset == front->frames) {
             const int32_t k = front->k;  // the slot is the producer's again after the pop
-            PopBuffer(stream.queue);
+            PopItem(stream.queue);
             stream.offset = 0;
             PostDone(stream, k);
         }
@@ -136,9 +136,9 @@ void TakeConsumer(SinkStream& stream, ConsumerRole role) {
 void ReleaseConsumer(SinkStream& stream) { stream.consumer.store(ConsumerRole::None, std::memory_order_release); }
 
 void ReturnQueuedBuffers(SinkStream& stream) {
-    while (const QueuedBuffer* front = FrontBuffer(stream.queue)) {
+    while (const QueuedBuffer* front = FrontItem(stream.queue)) {
         const int32_t k = front->k;
-        PopBuffer(stream.queue);
+        PopItem(stream.queue);
         PostDone(stream, k);
     }
     stream.offset = 0;

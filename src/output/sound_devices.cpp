@@ -2,6 +2,7 @@
 #include "output/sound_devices.h"
 
 #include <alsa/asoundlib.h>
+#include <jack/jack.h>
 
 #include <algorithm>
 #include <array>
@@ -23,8 +24,10 @@ constexpr std::array kApiOrder{
 };
 
 // alsa-lib prints its configuration errors to stderr (for instance on a machine without a sound
-// card); the program has no log, and RtAudio reports what matters as its own error.
+// card), libjack its failures to reach a server; the program has no log, and RtAudio and RtMidi
+// report what matters as their own errors.
 void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+void SilentJackMessage(const char*) {}
 
 bool Compiled(RtAudio::Api api) {
     std::vector<RtAudio::Api> apis;
@@ -59,8 +62,14 @@ void ListApi(const ApiName& api, DeviceListing& listing) {
 
 }  // namespace
 
-std::unique_ptr<RtAudio> OpenApi(RtAudio::Api api) {
+void SilenceDeviceLibraries() {
     snd_lib_error_set_handler(SilentAlsaError);
+    jack_set_error_function(SilentJackMessage);
+    jack_set_info_function(SilentJackMessage);
+}
+
+std::unique_ptr<RtAudio> OpenApi(RtAudio::Api api) {
+    SilenceDeviceLibraries();
     auto audio = std::make_unique<RtAudio>(api);
     audio->showWarnings(false);
     return audio;

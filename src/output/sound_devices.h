@@ -35,6 +35,9 @@ WaveOutDevices DescribeDevices(const DeviceListing& listing);
 // and go).
 std::optional<SoundDevice> FindDevice(const DeviceListing& listing, const SoundDevice& device);
 
+// alsa-lib's and libjack's own messages to stderr are dropped.
+void SilenceDeviceLibraries();
+
 // RtAudio for one API, with its warnings off. Throws RtAudioError.
 std::unique_ptr<RtAudio> OpenApi(RtAudio::Api api);
 

@@ -36,7 +36,7 @@ struct StreamFixture {
     void Write(int32_t k, int32_t frames, int16_t first) {
         buffers.emplace_back(static_cast<size_t>(frames * stream.channels));
         std::iota(buffers.back().begin(), buffers.back().end(), first);
-        ASSERT_TRUE(PushBuffer(stream.queue, QueuedBuffer{k, buffers.back().data(), frames}));
+        ASSERT_TRUE(PushItem(stream.queue, QueuedBuffer{k, buffers.back().data(), frames}));
     }
 
     std::vector<int16_t> Play(int32_t frames) {
@@ -161,7 +161,7 @@ TEST(SinkStream, ConversionKeepsTheBuffersPaceAndASineSmooth) {
     for (int32_t b = 0; b < 8; ++b) {
         for (int32_t i = 0; i < kFrames; ++i)
             buffers[b][i] = static_cast<int16_t>(std::lround(kAmplitude * std::sin(kStep * (b * kFrames + i))));
-        ASSERT_TRUE(PushBuffer(stream.queue, QueuedBuffer{b + 1, buffers[b].data(), kFrames}));
+        ASSERT_TRUE(PushItem(stream.queue, QueuedBuffer{b + 1, buffers[b].data(), kFrames}));
     }
 
     std::vector<float> out(2 * 256);
