@@ -1,6 +1,8 @@
 // Slider table rows and parameter names.
 #include "params/slider_table.h"
 
+#include <algorithm>
+
 namespace morsello {
 
 // min, max, defaultPos, displayScale; one row per parameter, in ParamId order.
@@ -45,6 +47,14 @@ constexpr std::array<std::string_view, kParamCount> kNames = {
     "PanRnd",         "PanRndAm",     "ChangeTime",
 };
 }  // namespace
+
+int32_t LowestReachable(ParamId id) { return SliderTable[Index(id)].min - kBelowMinimumReach; }
+
+int32_t HighestReachable(ParamId id) { return SliderTable[Index(id)].max + kAboveMaximumReach; }
+
+int32_t LimitToReach(ParamId id, int32_t value) {
+    return std::clamp(value, LowestReachable(id), HighestReachable(id));
+}
 
 int32_t ValueFromPosition(ParamId id, int32_t position) {
     const SliderSpec& row = SliderTable[Index(id)];

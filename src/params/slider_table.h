@@ -33,6 +33,16 @@ struct SliderSpec {
 
 extern const std::array<SliderSpec, kParamCount> SliderTable;
 
+// The values the sliders give: a page step at the bottom of a slider reaches three below the
+// minimum, and the LoopLength default lies one above the maximum.
+constexpr int32_t kBelowMinimumReach = 3;
+constexpr int32_t kAboveMaximumReach = 1;
+
+int32_t LowestReachable(ParamId id);   // min - 3
+int32_t HighestReachable(ParamId id);  // max + 1
+// value, or the nearer end of what the slider reaches when it lies outside.
+int32_t LimitToReach(ParamId id, int32_t value);
+
 // Sliders are upside down: value = min + max - position, and the same formula maps back.
 int32_t ValueFromPosition(ParamId id, int32_t position);
 int32_t DefaultValue(ParamId id);

@@ -111,13 +111,15 @@ BankOutcome LoadBankCommand(Instrument& instrument) {
     if (!target.bank) return ShowBank(instrument, target.show, offer.status);
     const int into = *target.bank;
     BankRecord& bank = banks.banks[into];
-    if (!ReadPatchBank(seam, *path, bank)) return ShowBank(instrument, shown, offer.status);
+    int32_t limitedValues = 0;
+    if (!ReadPatchBank(seam, *path, bank, &limitedValues)) return ShowBank(instrument, shown, offer.status);
     if (banks.patchBank == into) banks.patchBank = -1;
     bank.name = name;
     bank.modified = kBankUnchanged;
     SelectBank(banks, seam, into, true);
     banks.currentSlot = -1;
-    return kTextLoadedBank;
+    // The bank shown tells that it was loaded; what was limited is said only here.
+    return limitedValues > 0 ? LimitedValuesMessage(name, limitedValues) : StatusMessage(kTextLoadedBank);
 }
 
 BankOutcome CloseBankCommand(Instrument& instrument) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace morsello {
 
@@ -26,10 +28,22 @@ constexpr int kTextClosedBank = 1603;
 constexpr int kTextNameTheBank = 1604;
 constexpr int kTextNothingToSave = 1605;
 constexpr int kTextBankNamePrompt = 1606;  // the bank-name edit's prompt, not a status text
+constexpr int kTextValuesLimited = 1607;   // a bank file held values that no slider gives
 
-// The outcome of an action of the bank panel: the id of its status text (0 for none), or nullopt
-// when the action stopped and the message pane is left alone.
-using BankOutcome = std::optional<int>;
+// A status text: the id of a string-table text (0 for none), and the text as formatted when the
+// table's text has figures to fill in (empty: the table's text as it stands).
+struct StatusMessage {
+    int id = 0;
+    std::string text;
+
+    // Not explicit: most outcomes are a table text as it stands, returned by its id.
+    StatusMessage(int textId = 0) : id(textId) {}
+    StatusMessage(int textId, std::string formatted) : id(textId), text(std::move(formatted)) {}
+};
+
+// The outcome of an action of the bank panel: its status text, or nullopt when the action
+// stopped and the message pane is left alone.
+using BankOutcome = std::optional<StatusMessage>;
 
 inline int SlotButton(int slot) { return kDefaultPatchButton + slot; }
 inline int BankRadio(int bank) { return kFirstBankRadio + bank; }

@@ -49,7 +49,7 @@ int WriteEmptyBank(const PlatformSeam& seam, const std::string& patchesDirectory
 
 }  // namespace
 
-int ReadPatchBank(const PlatformSeam& seam, const std::string& path, BankRecord& bank) {
+int ReadPatchBank(const PlatformSeam& seam, const std::string& path, BankRecord& bank, int32_t* limitedValues) {
     std::vector<uint8_t> bytes;
     {
         std::ifstream in(path, std::ios::binary);
@@ -61,6 +61,7 @@ int ReadPatchBank(const PlatformSeam& seam, const std::string& path, BankRecord&
         case BankFileContent::Patches:
             bank.patches = std::move(decoded.patches);
             bank.patchCount = decoded.count;
+            if (limitedValues) *limitedValues = decoded.limitedValues;
             return 1;
         case BankFileContent::Empty:
             std::remove(path.c_str());
@@ -71,6 +72,14 @@ int ReadPatchBank(const PlatformSeam& seam, const std::string& path, BankRecord&
             return 0;
     }
     return 0;
+}
+
+StatusMessage LimitedValuesMessage(std::string_view bank, int32_t limitedValues) {
+    // The message buffer of the status texts.
+    char text[400];
+    const std::string name(bank);
+    std::snprintf(text, sizeof text, LoadString(kTextValuesLimited).data(), name.c_str(), limitedValues);
+    return {kTextValuesLimited, text};
 }
 
 int WritePatchBank(const PlatformSeam& seam, const std::string& patchesDirectory, BankRecord& bank) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/platform_seam.h"
+#include "patches/bank_controls.h"
 #include "patches/patch_record.h"
 
 namespace morsello {
@@ -12,11 +13,16 @@ namespace morsello {
 // Title of the boxes that offer to save patches before they could be lost.
 constexpr std::string_view kSaveThePatches = "Save the patches!";
 
-// Fills the bank's patches and patchCount from the file at path and returns 1. A file that cannot
-// be opened returns 0 silently; a file that is not a bank file, or holds no patch (it is then
-// deleted), returns 0 after a "File error" box. On 0 the bank is unchanged. The caller sets the
-// name, modified and the selection.
-int ReadPatchBank(const PlatformSeam& seam, const std::string& path, BankRecord& bank);
+// Fills the bank's patches and patchCount from the file at path and returns 1; a stored value that
+// its slider cannot reach is limited to what it can (counted in limitedValues when given). A file
+// that cannot be opened returns 0 silently; a file that is not a bank file, or holds no patch (it
+// is then deleted), returns 0 after a "File error" box. On 0 the bank is unchanged. The caller
+// sets the name, modified and the selection, and tells of limited values.
+int ReadPatchBank(const PlatformSeam& seam, const std::string& path, BankRecord& bank,
+                  int32_t* limitedValues = nullptr);
+
+// The status text that tells how many values read from a bank's file were limited.
+StatusMessage LimitedValuesMessage(std::string_view bank, int32_t limitedValues);
 
 // Saves a changed bank as "<name>.mbk" in patchesDirectory (ending in '/'), or deletes the file
 // of a bank that has become empty. Returns 0 when the user cancelled a question or the file could

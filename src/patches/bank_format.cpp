@@ -32,8 +32,9 @@ void PutRecord(std::vector<uint8_t>& bytes, const PatchRecord& patch) {
     for (const int32_t value : patch.values) PutU32(bytes, static_cast<uint32_t>(value));
 }
 
-// Reads the record at the front of rest into patch; returns its size, or 0 when it does not fit.
-std::size_t GetRecord(std::span<const uint8_t> rest, PatchRecord& patch) {
+// Reads the record at the front of rest into patch, counting the values it limits; returns its
+// size, or 0 when it does not fit.
+std::size_t GetRecord(std::span<const uint8_t> rest, PatchRecord& patch, int32_t& limitedValues) {
     if (rest.size() < kRecordFixedSize) return 0;
     const uint32_t nameLength = ReadU32(&rest[kRecordNameLengthAt]);
     if (nameLength > rest.size() - kRecordFixedSize) return 0;
@@ -41,8 +42,11 @@ std::size_t GetRecord(std::span<const uint8_t> rest, PatchRecord& patch) {
     const auto name = rest.subspan(kRecordNameAt, nameLength);
     patch.name.assign(name.begin(), name.end());
     const auto values = rest.subspan(kRecordNameAt + nameLength, kRecordValuesSize);
-    for (int k = 0; k < kParamCount; ++k)
-        patch.values[k] = static_cast<int32_t>(ReadU32(&values[4 * static_cast<std::size_t>(k)]));
+    for (int k = 0; k < kParamCount; ++k) {
+        const auto stored = static_cast<int32_t>(ReadU32(&values[4 * static_cast<std::size_t>(k)]));
+        patch.values[k] = LimitToReach(static_cast<ParamId>(k), stored);
+        if (patch.values[k] != stored) ++limitedValues;
+    }
     return kRecordFixedSize + nameLength;
 }
 
@@ -57,7 +61,7 @@ BankFileContent DecodeBank(std::span<const uint8_t> bytes, DecodedBank& bank) {
     std::span<const uint8_t> rest = bytes.subspan(kHeaderSize);
     for (uint32_t i = 0; i < count; ++i) {
         PatchRecord& patch = bank.patches[i];
-        const std::size_t size = GetRecord(rest, patch);
+        const std::size_t size = GetRecord(rest, patch, bank.limitedValues);
         if (size == 0 || !IsStored(patch)) return BankFileContent::NotValid;
         rest = rest.subspan(size);
     }

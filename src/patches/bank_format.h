@@ -30,12 +30,14 @@ enum class BankFileContent { Patches, Empty, NotValid };
 struct DecodedBank {
     std::array<PatchRecord, kSlotCount> patches{};  // records in order from slot 1; the rest empty
     int32_t count = 0;
+    int32_t limitedValues = 0;  // stored values that lay outside what their slider reaches
 };
 
 // Patches when the bytes are a whole bank file of 1 to 20 records, each with its stored bit set;
 // Empty when the header says 0 records; NotValid for a wrong magic, a count above 20, a name
 // longer than the bytes left, a record cut short or a record without its stored bit. Bytes after
-// the last record are ignored.
+// the last record are ignored. A value outside what its slider reaches (a damaged or hand-made
+// file; the engine is not made for such values) becomes the nearer end of that range.
 BankFileContent DecodeBank(std::span<const uint8_t> bytes, DecodedBank& bank);
 
 // A bank file of the bank's stored patches in slot order, each with flags exactly 1.

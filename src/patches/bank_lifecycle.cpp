@@ -5,16 +5,25 @@
 
 #include "patches/bank_controls.h"
 #include "patches/bank_file.h"
+#include "patches/bank_panel.h"
 #include "patches/patch_slots.h"
 
 namespace morsello {
 
 void ReadStartupBanks(Instrument& instrument) {
     Banks& banks = instrument.banks;
+    // One text for the banks whose files held values out of range, bank by bank.
+    StatusMessage limited;
     for (int b = 0; b < kBankCount; ++b) {
         const std::string letter(1, BankLetter(b));
-        if (ReadPatchBank(instrument.platform, instrument.patchesDirectory + letter + ".mbk", banks.banks[b]))
-            banks.banks[b].name = letter;
+        int32_t limitedValues = 0;
+        if (!ReadPatchBank(instrument.platform, instrument.patchesDirectory + letter + ".mbk", banks.banks[b],
+                           &limitedValues))
+            continue;
+        banks.banks[b].name = letter;
+        if (limitedValues == 0) continue;
+        const StatusMessage bank = LimitedValuesMessage(letter, limitedValues);
+        limited = {bank.id, limited.text.empty() ? bank.text : limited.text + "; " + bank.text};
     }
     PatchRecord& defaultPatch = banks.defaultBank.patches[kDefaultPatch];
     defaultPatch.values = instrument.params.defaultValues;
@@ -23,6 +32,7 @@ void ReadStartupBanks(Instrument& instrument) {
     banks.currentSlot = kDefaultPatch;
     SetControlCheck(instrument.platform, kDefaultPatchButton, true);
     SelectBank(banks, instrument.platform, 0, true);
+    if (limited.id != 0) ShowStatusMessage(instrument, limited);
 }
 
 int SaveChangedBanks(Instrument& instrument) {

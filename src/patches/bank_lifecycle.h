@@ -7,7 +7,8 @@ namespace morsello {
 
 // Reads "A.mbk" to "H.mbk" from the patches directory into banks A to H (a bank read gets its
 // letter as name; a missing file leaves it empty and unnamed), fills the Default Patch with the
-// parameters' defaults, makes it the current patch and shows bank A.
+// parameters' defaults, makes it the current patch and shows bank A. The message pane tells of
+// each bank whose file held values out of range.
 void ReadStartupBanks(Instrument& instrument);
 
 // Saves every changed bank A to H in order; an empty or unnamed one is first given its letter as

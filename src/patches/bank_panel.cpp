@@ -89,25 +89,23 @@ BankOutcome Dispatch(Instrument& instrument, int id, ControlNotification notific
     return std::nullopt;
 }
 
-// The outcome's text goes into the message pane and the value panes are emptied; an action
-// without a text of its own empties the pane only of a bank text.
-void ShowOutcome(Instrument& instrument, int status) {
+}  // namespace
+
+void ShowStatusMessage(Instrument& instrument, const StatusMessage& status) {
     const PlatformSeam& seam = instrument.platform;
-    if (status != 0) {
-        SetStatusText(seam, kMessagePane, LoadString(status));
+    if (status.id != 0) {
+        SetStatusText(seam, kMessagePane, status.text.empty() ? LoadString(status.id) : status.text);
         SetStatusText(seam, kValuePane, "");
         SetStatusText(seam, kFigurePane, "");
-        instrument.lastStatusId = status;
+        instrument.lastStatusId = status.id;
     } else if (instrument.lastStatusId > kLastLastingStatusText) {
         SetStatusText(seam, kMessagePane, "");
         instrument.lastStatusId = 0;
     }
 }
 
-}  // namespace
-
 void OnPatchControl(Instrument& instrument, int controlId, ControlNotification notification) {
-    if (const BankOutcome status = Dispatch(instrument, controlId, notification)) ShowOutcome(instrument, *status);
+    if (const BankOutcome status = Dispatch(instrument, controlId, notification)) ShowStatusMessage(instrument, *status);
 }
 
 }  // namespace morsello

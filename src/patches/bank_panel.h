@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/instrument.h"
+#include "patches/bank_controls.h"
 
 namespace morsello {
 
@@ -15,6 +16,10 @@ enum class ControlNotification {
 // Texts numbered up to this one (the patch texts) stay in the message pane until another text
 // replaces them; the bank texts above it go at the next action without a text of its own.
 constexpr int kLastLastingStatusText = 1528;
+
+// The status step that ends each action: the text goes into the message pane and the value panes
+// are emptied; an action without a text of its own (id 0) empties the pane only of a bank text.
+void ShowStatusMessage(Instrument& instrument, const StatusMessage& status);
 
 // Carries out the event of control controlId: Play and Record, the bank-name edit, Load, Save,
 // Close, Clear Patch, the bank radios, the Default Patch and the slot radios (Shift-click stores,

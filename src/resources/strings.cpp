@@ -57,6 +57,7 @@ constexpr std::array kStringTable = {
     StringEntry{1604, "You must name this bank to save as a file"},
     StringEntry{1605, "Nothing to save in bank"},
     StringEntry{1606, "Bank Name?"},
+    StringEntry{1607, "Values out of range in bank %s, limited to their sliders' range: %d"},
     // Names of the stored settings, and what reading them can say.
     StringEntry{5002, "Sample rate"},
     StringEntry{5004, "Sound buffers"},

@@ -313,6 +313,49 @@ TEST_F(BankFileTest, AFileThatIsNotAWholeBankIsRefusedAndTheBankKept) {
     }
 }
 
+TEST_F(BankFileTest, ValuesNoSliderReachesAreLimitedAndNothingElseIsLost) {
+    struct Case {
+        ParamId id;
+        int32_t stored;
+        int32_t read;
+    };
+    const Case cases[] = {
+        {ParamId::GrainLengthRnd, 8'065'468, 257},  // max + 1
+        {ParamId::GrainFreq, INT32_MIN, 22},        // min - 3
+        {ParamId::OutputAmp, INT32_MAX, 1025},
+        {ParamId::LoopStart, -4, -3},
+        {ParamId::AttackRnd, 257, 256},
+        {ParamId::ChangeTime, -3, -2},
+        {ParamId::LoopLength, 4097, 4097},  // the ends themselves are kept
+        {ParamId::SfRate, -8195, -8195},
+        {ParamId::PanRndAm, 257, 257},
+    };
+    // The cases in the second of two records; the first holds only values in range.
+    auto stored = SampleValues(2);
+    auto read = stored;
+    int32_t outside = 0;
+    for (const Case& c : cases) {
+        stored[Index(c.id)] = c.stored;
+        read[Index(c.id)] = c.read;
+        if (c.stored != c.read) ++outside;
+    }
+    Bytes file = BankHeader(2);
+    AppendRecord(file, "fine", SampleValues(1));
+    AppendRecord(file, "/snd/damaged.wav", stored);
+    BankRecord record;
+    int32_t limited = -1;
+    ASSERT_EQ(ReadPatchBank(instrument->platform, dir.Write("Hand.mbk", file), record, &limited), 1);
+    EXPECT_EQ(limited, outside);
+    EXPECT_EQ(record.patchCount, 2);
+    EXPECT_EQ(record.patches[0].values, SampleValues(1));
+    EXPECT_EQ(record.patches[1].name, Name("/snd/damaged.wav"));
+    EXPECT_EQ(record.patches[1].flags, kPatchStored);
+    for (int k = 0; k < kParamCount; ++k) EXPECT_EQ(record.patches[1].values[k], read[k]) << ParamName(static_cast<ParamId>(k));
+    EXPECT_TRUE(platform.messages.empty());
+
+    EXPECT_EQ(LimitedValuesMessage("Hand", 6).text, "Values out of range in bank Hand, limited to their sliders' range: 6");
+}
+
 TEST_F(BankFileTest, AnyVersionIsAcceptedAndBytesAfterTheRecordsIgnored) {
     Bytes file = BankHeader(1, 7);
     AppendRecord(file, "v7", SampleValues(4));

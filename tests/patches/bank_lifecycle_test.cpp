@@ -57,6 +57,31 @@ TEST_F(StartupTest, LetterFilesFillTheirBanksAndTheDefaultPatchIsCurrent) {
     EXPECT_EQ(platform.controlText.at(SlotButton(3)), "Slot 3");
 }
 
+TEST_F(StartupTest, TheMessagePaneTellsOfEachBankWithValuesOutOfRange) {
+    auto values = SampleValues(1);
+    values[Index(ParamId::GrainLengthRnd)] = 8'065'468;
+    values[Index(ParamId::OutputAmp)] = -9;
+    Bytes damaged = BankHeader(1);
+    testing::AppendRecord(damaged, "a", values);
+    dir.Write("A.mbk", damaged);
+    dir.Write("B.mbk", BankFile(3));
+    values[Index(ParamId::OutputAmp)] = 0;
+    damaged = BankHeader(2);
+    testing::AppendRecord(damaged, "d1", SampleValues(2));
+    testing::AppendRecord(damaged, "d2", values);
+    dir.Write("D.mbk", damaged);
+
+    ReadStartupBanks(*instrument);
+    EXPECT_EQ(platform.statusText[kMessagePane],
+              "Values out of range in bank A, limited to their sliders' range: 2; "
+              "Values out of range in bank D, limited to their sliders' range: 1");
+    EXPECT_EQ(bank(0).patches[0].values[Index(ParamId::OutputAmp)], -3);
+    EXPECT_EQ(bank(3).patches[1].values[Index(ParamId::GrainLengthRnd)], 257);
+    EXPECT_EQ(bank(3).patchCount, 2);
+    EXPECT_EQ(bank(3).name, "D");
+    EXPECT_TRUE(platform.messages.empty());
+}
+
 class ExitTest : public testing::PatchTest {
 protected:
     ExitTest() { ReadStartupBanks(*instrument); }

@@ -232,6 +232,21 @@ TEST_F(BankPanelTest, LoadReadsIntoTheShownBankAndMovesThePatchesDirectory) {
     EXPECT_EQ(testing::U32At(ReadFileBytes(path), 8), 4u);
 }
 
+TEST_F(BankPanelTest, LoadTellsHowManyValuesWereLimited) {
+    auto values = testing::SampleValues(3);
+    values[Index(ParamId::GrainLengthRnd)] = 8'065'468;
+    Bytes file = testing::BankHeader(1);
+    testing::AppendRecord(file, "x", values);
+    ChooseAnswers(dir.Write("Damaged.mbk", file));
+    Click(kLoadButton);
+    EXPECT_EQ(Message(), "Values out of range in bank Damaged, limited to their sliders' range: 1");
+    EXPECT_EQ(bank(0).name, "Damaged");
+    EXPECT_EQ(bank(0).patches[0].values[Index(ParamId::GrainLengthRnd)], 257);
+
+    Click(SlotButton(1));
+    EXPECT_EQ(Target(instrument->params, ParamId::GrainLengthRnd), 257);
+}
+
 TEST_F(BankPanelTest, AFileOfAnOpenUnchangedBankOnlyShowsIt) {
     const std::string path = BankFileAt("x", "PADS", 3);
     bank(5).name = "pads";

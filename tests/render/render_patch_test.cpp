@@ -10,6 +10,7 @@
 #include "app/instrument.h"
 #include "morsello-render/outcome.h"
 #include "patches/bank_file.h"
+#include "patches/patch_fixture.h"
 #include "patches/patch_slots.h"
 #include "render/render_test_support.h"
 
@@ -42,6 +43,15 @@ protected:
         return RunInProcess(words);
     }
 
+    // Both files were rendered and hold the same sound, which is not silence.
+    void ExpectSameSound(const std::string& expectedName, const std::string& gotName) const {
+        const auto expected = ReadRenderedWav(dir.path / expectedName);
+        const auto got = ReadRenderedWav(dir.path / gotName);
+        ASSERT_TRUE(expected && got);
+        EXPECT_EQ(got->samples, expected->samples);
+        EXPECT_FALSE(AllSilent(got->samples));
+    }
+
     TempDir dir;
     std::string bankPath;
 };
@@ -52,18 +62,35 @@ TEST_F(RenderPatch, SoundsAsTheSameValuesSetOneByOne) {
     ASSERT_EQ(Run("set.wav", bySet).result.exitCode, kExitSuccess);
     const InProcessRun recalled = Run("patch.wav", {"--patch", bankPath + ":1"});
     ASSERT_EQ(recalled.result.exitCode, kExitSuccess) << recalled.errors;
-
-    const auto expected = ReadRenderedWav(dir.path / "set.wav");
-    const auto got = ReadRenderedWav(dir.path / "patch.wav");
-    ASSERT_TRUE(expected && got);
-    EXPECT_EQ(got->samples, expected->samples);
-    EXPECT_FALSE(AllSilent(got->samples));
+    ExpectSameSound("set.wav", "patch.wav");
 }
 
 TEST_F(RenderPatch, SetMovesComeAfterTheRecall) {
     const InProcessRun run = Run("muted.wav", {"--set", "OutputAmp=0", "--patch", bankPath + ":1"});
     ASSERT_EQ(run.result.exitCode, kExitSuccess) << run.errors;
     EXPECT_TRUE(AllSilent(ReadRenderedWav(dir.path / "muted.wav")->samples));
+}
+
+// A damaged or hand-made bank file: values no slider gives (GrainLengthRnd at 8,065,468 once made
+// the grain spawner divide by zero) sound as the nearest value a slider reaches.
+TEST_F(RenderPatch, ValuesOutOfRangeSoundAsTheirSlidersLimits) {
+    std::array<int32_t, kParamCount> values{};
+    for (int k = 0; k < kParamCount; ++k) values[k] = DefaultValue(static_cast<ParamId>(k));
+    values[Index(ParamId::GrainLengthRnd)] = 8'065'468;
+    values[Index(ParamId::OutputAmp)] = INT32_MAX;
+    values[Index(ParamId::GrainPitch)] = INT32_MIN;
+    Bytes file = BankHeader(1);
+    AppendRecord(file, "hand-made", values);
+    const std::string damaged = dir.Write("Damaged.mbk", file);
+
+    const InProcessRun recalled = Run("limited.wav", {"--patch", damaged + ":1"});
+    ASSERT_EQ(recalled.result.exitCode, kExitSuccess) << recalled.errors;
+    EXPECT_NE(recalled.errors.find(damaged + ", limited to their sliders' range: 3"), std::string::npos)
+        << recalled.errors;
+    const InProcessRun limits =
+        Run("limits.wav", {"--set", "GrainLengthRnd=257", "--set", "OutputAmp=1025", "--set", "GrainPitch=-16387"});
+    ASSERT_EQ(limits.result.exitCode, kExitSuccess) << limits.errors;
+    ExpectSameSound("limits.wav", "limited.wav");
 }
 
 TEST_F(RenderPatch, BadPatchesWriteNothing) {

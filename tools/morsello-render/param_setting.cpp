@@ -31,9 +31,8 @@ std::optional<ParamSetting> ParseParamSetting(std::string_view text, std::string
         error = std::string(name) + ": '" + std::string(valueText) + "' is not a whole number";
         return std::nullopt;
     }
-    const SliderSpec& row = SliderTable[Index(*id)];
-    const int64_t lowest = int64_t{row.min} - kBelowMinimumReach;
-    const int64_t highest = int64_t{row.max} + kAboveMaximumReach;
+    const int32_t lowest = LowestReachable(*id);
+    const int32_t highest = HighestReachable(*id);
     if (*value < lowest || *value > highest) {
         error = std::string(name) + ": " + std::to_string(*value) + " is outside " +
                 std::to_string(lowest) + ".." + std::to_string(highest);

@@ -17,15 +17,10 @@ struct ParamSetting {
     bool operator==(const ParamSetting&) const = default;
 };
 
-// The values a slider can produce: a page step reaches three below the minimum, and the
-// LoopLength default lies one above the maximum.
-constexpr int32_t kBelowMinimumReach = 3;
-constexpr int32_t kAboveMaximumReach = 1;
-
 // A whole number with nothing around it, or nullopt.
 std::optional<int64_t> ParseWholeNumber(std::string_view text);
 
-// Parses NAME=VALUE; on failure returns nullopt with a one-line reason in error.
+// Parses NAME=VALUE with a value that the slider of NAME reaches; on failure returns nullopt with a one-line reason in error.
 std::optional<ParamSetting> ParseParamSetting(std::string_view text, std::string& error);
 
 }  // namespace morsello

@@ -55,13 +55,15 @@ bool SelectChannels(Instrument& instrument, const RenderOptions& options, std::o
 }
 
 // Reads the bank file into the shown bank and recalls the slot as a click on it would; the
-// glides settle at the play start.
+// glides settle at the play start. Values out of range are limited, and said so on stderr.
 int RecallStoredPatch(Instrument& instrument, const PatchChoice& patch, std::ostream& errors) {
     Banks& banks = instrument.banks;
-    if (!ReadPatchBank(instrument.platform, patch.bankPath, banks.banks[banks.currentBank])) {
+    int32_t limitedValues = 0;
+    if (!ReadPatchBank(instrument.platform, patch.bankPath, banks.banks[banks.currentBank], &limitedValues)) {
         ReportLine(errors, "--patch: '" + patch.bankPath + "' could not be read as a bank file");
         return kExitFailure;
     }
+    if (limitedValues > 0) ReportLine(errors, LimitedValuesMessage(patch.bankPath, limitedValues).text);
     if (RecallPatch(instrument, banks.currentBank, patch.slot) == kTextEmptySlot) {
         ReportLine(errors, "--patch: slot " + std::to_string(patch.slot) + " of '" + patch.bankPath + "' is empty");
         return kExitBadInput;
