@@ -22,6 +22,8 @@ constexpr std::size_t kDataSizeAt = 44;
 
 constexpr uint32_t kFmtChunkSize = 20;
 constexpr uint32_t kRiffOverData = 40;  // RIFF size = data size + the header after the RIFF size
+// The most data whose RIFF size still fits in the header's 32 bits.
+constexpr uint64_t kMaxDataSize = UINT32_MAX - kRiffOverData;
 constexpr int kLastFileNumber = 99;
 
 constexpr std::string_view kErrorTitle = "Soundfile error";
@@ -131,6 +133,11 @@ void RecordBuffer(Recording& recording, const PlatformSeam& seam, const WaveForm
     // The output format is derived at the play start, after the file was opened.
     if (recording.buffersWritten == 0) PutFormat(recording.header, outputFormat);
     const std::size_t bytes = static_cast<std::size_t>(frames) * outputFormat.blockAlign;
+    if (uint64_t{recording.buffersWritten + 1} * bytes > kMaxDataSize) {
+        EndRecording(recording, seam, frames);
+        ShowMessage(seam, kErrorTitle, "Recording stopped: the file reached the 4 GB limit of WAV files");
+        return;
+    }
     if (std::fwrite(samples, 1, bytes, recording.file) < bytes) {
         // The buffers written whole stay readable: a rewrite in place needs no room on the disk.
         WriteSizes(recording, frames);

@@ -40,7 +40,9 @@ int OpenRecording(Recording& recording, const PlatformSeam& seam, const std::str
 
 // Appends one rendered buffer (frames x blockAlign bytes) when a recording is open; the first one
 // also puts its format into the header. A short write shows "Error writing soundfile" and ends the
-// recording, with the sizes of the buffers written whole and both Record switches released.
+// recording, with the sizes of the buffers written whole and both Record switches released. A
+// buffer that would take the data past what the header's 32-bit sizes describe is not written:
+// the recording ends as by EndRecording and a box says that the file is full.
 void RecordBuffer(Recording& recording, const PlatformSeam& seam, const WaveFormat& outputFormat,
                   const int16_t* samples, int32_t frames);
 

@@ -273,6 +273,29 @@ TEST_F(RecordingEndTest, AFullDiskEndsTheRecordingKeepsTheTakeAndReleasesBothSwi
     EXPECT_TRUE(recording.recording);
 }
 
+// A WAV header describes at most 2^32 - 1 - 40 bytes of data. The count of buffers starts near
+// that, so that the limit is reached without writing 4 GiB.
+TEST_F(RecordingEndTest, TheBufferThatWouldPassTheWavLimitEndsTheRecordingCleanly) {
+    constexpr uint32_t kWhole = (0xFFFFFFFFu - 40) / kBufferBytes;  // buffers a header can describe
+    Start();
+    Record(1);  // the format goes into the header with the first buffer
+    recording.buffersWritten = kWhole - 1;
+    Record(1);  // still fits
+    EXPECT_TRUE(recording.recording);
+    EXPECT_TRUE(platform.messages.empty());
+    Record(1);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Soundfile error");
+    EXPECT_EQ(platform.messages[0].text, "Recording stopped: the file reached the 4 GB limit of WAV files");
+    ExpectEnded();
+    const Bytes file = ReadFileBytes(File("nibbet.wav"));
+    EXPECT_EQ(file.size(), 48u + 2 * kBufferBytes);  // the refused buffer was not written
+    ExpectHeader(file, kStereo44100, kWhole * kBufferBytes);
+
+    Record(1);
+    EXPECT_EQ(platform.messages.size(), 1u);
+}
+
 // Whole play cycles through the instrument: the file is opened with the default format, and the
 // first play start derives the one the buffers are rendered in.
 class RecordedPlaybackTest : public ::testing::Test {
