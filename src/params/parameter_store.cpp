@@ -7,7 +7,7 @@
 
 namespace morsello {
 
-constexpr int64_t kTickFrames = 100;
+constexpr int32_t kTickFrames = 100;
 
 void InitParameterStore(ParameterStore& store) {
     for (int i = 0; i < kParamCount; ++i) {
@@ -48,20 +48,27 @@ void SetFromSlider(ParameterStore& store, ParamId id, int32_t value, RampClock c
     Glide(store, id, value, static_cast<float>(ChangeTime(store)), clock);
 }
 
+// The end and the counter are wrapping 32-bit frame counts, so frames left is their 32-bit
+// difference: a glide that runs across a wrap of the counter moves and lands as any other. 2^31
+// frames after a ramp's end that difference turns positive again; a landed ramp has no step left,
+// so those ticks add nothing and at most land it once more on its target.
 void AdvanceRamps(ParameterStore& store, int32_t sampleCounter) {
     for (Ramp& ramp : store.ramps) {
-        const int64_t left = int64_t{ramp.endSample} - sampleCounter;
+        const int32_t left = WrapSub(ramp.endSample, sampleCounter);
         if (left < 0) continue;  // over
-        if (left < kTickFrames)
+        if (left < kTickFrames) {
             ramp.current = static_cast<float>(ramp.target);  // last tick lands on the target
-        else
+            ramp.step = 0.0f;
+        } else {
             ramp.current = static_cast<float>(static_cast<double>(ramp.current) + ramp.step);
+        }
     }
 }
 
 void SettleAll(ParameterStore& store) {
     for (Ramp& ramp : store.ramps) {
         ramp.current = static_cast<float>(ramp.target);
+        ramp.step = 0.0f;
         ramp.endSample = 0;
     }
 }

@@ -126,5 +126,46 @@ TEST(SettleAll, JumpsEveryRampToItsTarget) {
     }
 }
 
+// The frame counter is a wrapping 32-bit count: 2^31 frames are 12.4 hours at 48000 Hz.
+// A glide's end is compared with it as 32-bit counts, so a glide that ends before the counter
+// wraps stays on its target after it, and one that runs across the wrap moves and lands as any
+// other. Counts here are true frame counts, passed on as their low 32 bits.
+struct WrapCase {
+    const char* name;
+    int64_t glideAt;   // where the one-second glide of OutputAmp from 461 to 900 starts
+    int64_t resumeAt;  // where ticking goes on once it has landed, for 200000 frames
+};
+
+TEST(AdvanceRamps, CountsWrapAt32Bits) {
+    constexpr int64_t k2To31 = int64_t{1} << 31;
+    constexpr int64_t k2To32 = int64_t{1} << 32;
+    const WrapCase cases[] = {
+        {"ended an hour before 2^31", 0, k2To31 - 1000},
+        {"ended just before 2^31", k2To31 - 60000, k2To31 - 15800},
+        {"runs across 2^31", k2To31 - 20000, k2To31 + 24200},
+        {"ended an hour before 2^32", k2To31 + 1000, k2To32 - 1000},
+        {"runs across 2^32", k2To32 - 20000, k2To32 + 24200},
+    };
+    for (const WrapCase& c : cases) {
+        ParameterStore store;
+        InitParameterStore(store);
+        const auto counter = [](int64_t count) { return static_cast<int32_t>(static_cast<uint32_t>(count)); };
+        Glide(store, ParamId::OutputAmp, 900, 64.0f, RampClock{44100, counter(c.glideAt)});
+        float before = 461.0f;
+        for (int64_t n = c.glideAt; n < c.glideAt + 44100; n += 100) {
+            AdvanceRamps(store, counter(n));
+            const float now = Current(store, ParamId::OutputAmp);
+            ASSERT_GT(now, before) << c.name << ": still gliding at " << n - c.glideAt;
+            before = now;
+        }
+        AdvanceRamps(store, counter(c.glideAt + 44100));
+        ASSERT_EQ(Current(store, ParamId::OutputAmp), 900.0f) << c.name << ": lands at its end";
+        for (int64_t n = c.resumeAt; n < c.resumeAt + 200000; n += 100) {
+            AdvanceRamps(store, counter(n));
+            ASSERT_EQ(Current(store, ParamId::OutputAmp), 900.0f) << c.name << ": moved at " << n;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace morsello

@@ -75,6 +75,16 @@ SESSIONS = [
         '--set', 'AttackRnd=256', '--set', 'Decay=257', '--set', 'DecayRnd=256', '--set', 'PanRnd=257',
         '--set', 'PanRndAm=257', '--set', 'OutputAmp=1025', '--set', 'GrainLengthRnd=257',
         '--set', 'GrainLengthAm=-513', '--set', 'LoopStart=4097', '--set', 'LoopStartRnd=257']),
+    # The 32-bit frame counter wraps at 2^31 (12.4 hours at 48000 Hz) and at 2^32: a glide that
+    # ended before the wrap stays on its target after it, one that runs across it moves and lands.
+    ('frame counter crossing 2^31', [
+        '--frames', '60000', '--buffer-frames', '1000', '--counter-start', str(2**31 - 30000),
+        '--set', 'ChangeTime=16', '--set', 'GrainFreq=9000', '--at', '0:OutputAmp=900',
+        '--at', '0:GrainLength=600', '--at', '26000:GrainPitch=9000', '--at', '27000:SfRate=-3000']),
+    ('frame counter crossing 2^32, stereo', [
+        '--frames', '60000', '--buffer-frames', '1000', '--stereo', '--counter-start', str(2**32 - 30000),
+        '--set', 'ChangeTime=16', '--set', 'PanRnd=200', '--at', '0:OutputAmp=900',
+        '--at', '0:GrainFreq=9000', '--at', '26000:GrainPitch=3000', '--at', '27000:Gliss=-700']),
 ]
 
 

@@ -144,11 +144,14 @@ def SetFromSlider(store, index, value, rate, sampleCounter):
 
 
 def AdvanceRamps(store, counter):
+    """The end and the counter are 32-bit counts: frames left is their difference modulo 2^32."""
     for ramp in store.ramps:
-        if counter > ramp.endSample:
+        left = Wrap32(ramp.endSample - counter)
+        if left < 0:
             continue
-        if ramp.endSample - counter < 100:
+        if left < 100:
             ramp.current = F32(float(ramp.target))
+            ramp.step = 0.0   # landed: a tick that takes it for running again adds nothing
         else:
             ramp.current = F32(ramp.current + ramp.step)
 
@@ -156,6 +159,7 @@ def AdvanceRamps(store, counter):
 def SettleAll(store):
     for ramp in store.ramps:
         ramp.current = F32(float(ramp.target))
+        ramp.step = 0.0
         ramp.endSample = 0
 
 
@@ -819,9 +823,12 @@ def ParseArguments(argv):
     parser.add_argument('--hard-stop', action='store_true')
     parser.add_argument('--sync-grain', action='store_true')
     parser.add_argument('--no-restart-loop', action='store_true')
+    parser.add_argument('--counter-start', type=int, default=0)
     args = parser.parse_args(argv)
     if not 8000 <= args.rate <= 48000:
         parser.error(f"rate {args.rate} is outside 8000..48000")
+    if not 0 <= args.counter_start <= 0xFFFFFFFF:
+        parser.error(f"counter start {args.counter_start} is outside 0..4294967295")
     if args.buffer_frames < 1:
         parser.error("buffer frames must be positive")
     return args
@@ -843,6 +850,7 @@ def RenderSession(args):
     for index, value in args.set:
         SetFromSlider(store, index, value, config.rate, engine.sampleCounter)
     fmt = StartPlayback(config, engine)
+    engine.sampleCounter = Wrap32(args.counter_start)   # as after a long run
 
     totalFrames = args.frames if args.frames is not None else 10 * config.rate
     bufferCount = -(-totalFrames // config.bufferFrames)

@@ -34,6 +34,7 @@ TEST(RenderOptions, OnlyTheOutputGivesTheDefaults) {
     EXPECT_TRUE(o.restartLoop);
     EXPECT_FALSE(o.syncGrain);
     EXPECT_FALSE(o.channels);
+    EXPECT_EQ(o.counterStart, 0u);
     // 10 s at 22050 Hz is 220500 frames: 54 buffers of 4096.
     EXPECT_EQ(RenderFrameCount(o), 54 * 4096);
 }
@@ -43,7 +44,8 @@ TEST(RenderOptions, EveryOptionReachesItsField) {
                                          "--buffer-frames", "1000", "--frames", "5000", "--set", "OutputAmp=600",
                                          "--set", "ChangeTime=-2", "--at", "300:GrainPitch=-16387", "--at",
                                          "0:PanRnd=7", "--stop-at", "7000", "--hard-stop", "--no-restart-loop",
-                                         "--sync-grain", "--channels", "right", "--patch", "C:/banks/A.mbk:20"});
+                                         "--sync-grain", "--channels", "right", "--patch", "C:/banks/A.mbk:20",
+                                         "--counter-start", "4294967295"});
     ASSERT_EQ(command.action, RenderAction::Render) << command.error;
     const RenderOptions& o = command.options;
     EXPECT_EQ(o.outputPath, "x.wav");
@@ -67,6 +69,7 @@ TEST(RenderOptions, EveryOptionReachesItsField) {
     ASSERT_TRUE(o.patch);
     EXPECT_EQ(o.patch->bankPath, "C:/banks/A.mbk");
     EXPECT_EQ(o.patch->slot, 20);
+    EXPECT_EQ(o.counterStart, 4294967295u);
 }
 
 TEST(RenderOptions, ChannelWordsSelectTheirChannel) {
@@ -186,6 +189,8 @@ TEST(RenderOptions, BadInputGivesOneLineNamingTheProblem) {
         {{"-o", "x.wav", "--frames", "2147483628", "--buffer-frames", "1"}, "does not fit in a WAV file"},
         {{"-o", "x.wav", "--frames", "1073741814", "--buffer-frames", "1", "--stereo"}, "does not fit in a WAV file"},
         {{"-o", "x.wav", "--seconds", "1e300"}, "does not fit in a WAV file"},
+        {{"-o", "x.wav", "--counter-start", "4294967296"}, "--counter-start: 4294967296 is outside 0..4294967295"},
+        {{"-o", "x.wav", "--counter-start", "-1"}, "--counter-start: -1 is outside 0..4294967295"},
     };
     for (const BadCase& c : cases) {
         const ParsedCommand command = Parse(c.args);

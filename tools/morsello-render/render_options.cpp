@@ -133,6 +133,10 @@ bool SetPatch(RenderOptions& options, std::string_view value, std::string& error
     return slot.has_value();
 }
 
+bool SetCounterStart(RenderOptions& options, std::string_view value, std::string& error) {
+    return StoreNumber(value, 0, UINT32_MAX, options.counterStart, error);
+}
+
 constexpr OptionRow kOptions[] = {
     {"-o", true, [](RenderOptions& o, std::string_view v, std::string&) { o.outputPath = v; return true; }},
     {"--sound", true, [](RenderOptions& o, std::string_view v, std::string&) { o.soundPath = std::string(v); return true; }},
@@ -149,6 +153,7 @@ constexpr OptionRow kOptions[] = {
     {"--sync-grain", false, [](RenderOptions& o, std::string_view, std::string&) { o.syncGrain = true; return true; }},
     {"--channels", true, SetChannels},
     {"--patch", true, SetPatch},
+    {"--counter-start", true, SetCounterStart},
 };
 
 const OptionRow* FindOption(std::string_view name) {

@@ -51,6 +51,7 @@ struct RenderOptions {
     bool syncGrain = false;
     std::optional<ChannelChoice> channels;
     std::optional<PatchChoice> patch;
+    uint32_t counterStart = 0;  // the engine's frame counter right after the play start
 };
 
 enum class RenderAction { Render, Help, Version, BadInput };

@@ -141,6 +141,7 @@ SessionResult RunRenderSession(const RenderOptions& options, const SessionIo& io
     // Playback starts as a start without a recording (full reset, ramps settled); the recording
     // opens right then, so it holds every buffer and its header has the derived format.
     BeginPlayback(*instrument, PlayReason::PlayControl);
+    instrument->engine.sampleCounter = static_cast<int32_t>(options.counterStart);  // modulo 2^32
     Recording& recording = instrument->recording;
     recording.recording = OpenRecording(recording, instrument->platform, options.outputPath,
                                         instrument->outputFormat) == 1;

@@ -25,6 +25,10 @@ std::string_view UsageText() {
            "  --help                    show this text\n"
            "  --version                 show the version\n"
            "\n"
+           "For tests of the engine:\n"
+           "  --counter-start N         the frame counter starts at N (0..4294967295) instead of 0,\n"
+           "                            as after hours of play; the 32-bit counter wraps as it would\n"
+           "\n"
            "--set and --at apply in command-line order; for other options the last one counts.\n"
            "Exit codes: 0 done, 1 the sound or the output file failed, 2 bad input (nothing written).\n";
 }
