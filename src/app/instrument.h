@@ -6,6 +6,8 @@
 #include "app/platform_seam.h"
 #include "engine/grain_engine.h"
 #include "engine/wave_format.h"
+#include "midi/midi_in.h"
+#include "midi/midi_state.h"
 #include "output/output_config.h"
 #include "output/output_ring.h"
 #include "output/play_state.h"
@@ -36,6 +38,8 @@ struct Instrument {
     SettingsStore settings;          // filled by the desktop or a test; empty: defaults, nothing saved
     SavedDeviceNames savedDevices;   // as read at start-up
     int32_t lastStatusId = 0;  // the last text the bank panel put into the message pane, or 0
+    MidiState midi;
+    MidiIn midiIn;  // the MIDI input device, filled by the desktop or a test
 };
 
 // Parameter store with its defaults, engine tables, the test tone with a full reset, the pool.

@@ -1,6 +1,7 @@
 // Clean-up at exit and the fatal-error path.
 #include "output/shutdown.h"
 
+#include "midi/midi_device.h"
 #include "output/play_cycle.h"
 #include "soundfile/recording.h"
 
@@ -8,6 +9,8 @@ namespace morsello {
 
 void ShutdownEngine(Instrument& instrument) {
     if (instrument.play.playing) StopPlayback(instrument);
+    CloseMIDIinput(instrument);
+    instrument.midi.settings.deviceList.clear();
     instrument.devices = WaveOutDevices{};
     CloseRecording(instrument.recording, instrument.output.bufferFrames);
 }

@@ -7,8 +7,8 @@
 
 namespace morsello {
 
-// Stops the output if it is open (softly when softStop is on), frees the device list and
-// finishes an open recording with its sizes written.
+// Stops the output if it is open (softly when softStop is on), closes the MIDI input, frees the
+// device lists and finishes an open recording with its sizes written.
 void ShutdownEngine(Instrument& instrument);
 
 // A "Fatal error" box with the text, ShutdownEngine, then the end of the program with result -1.

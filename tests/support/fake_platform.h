@@ -16,6 +16,13 @@ struct ShownMessage {
     MessageButtons buttons;
 };
 
+struct PostedMessage {
+    int message;
+    intptr_t wParam;
+
+    bool operator==(const PostedMessage&) const = default;
+};
+
 struct FakePlatform {
     std::vector<ShownMessage> messages;
     std::vector<Answer> answers;  // given to message boxes in order; Ok when used up
@@ -26,7 +33,7 @@ struct FakePlatform {
     std::set<int> wholeTextSelected;  // controls whose whole text is selected now
     std::map<int, std::string> statusText;  // by pane
     std::map<int, int32_t> sliderPosition;
-    std::vector<int> postedMessages;
+    std::vector<PostedMessage> postedMessages;
     std::map<Key, bool> keys;
 
     // A seam whose entries write into this fake; the fake must outlive it.
@@ -39,7 +46,7 @@ struct FakePlatform {
             answers.erase(answers.begin());
             return answer;
         };
-        seam.postMessage = [this](int message, intptr_t, intptr_t) { postedMessages.push_back(message); };
+        seam.postMessage = [this](int message, intptr_t wParam, intptr_t) { postedMessages.push_back({message, wParam}); };
         seam.setControlText = [this](int id, std::string_view text) {
             controlText[id] = std::string(text);
             wholeTextSelected.erase(id);
