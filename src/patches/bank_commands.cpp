@@ -135,6 +135,7 @@ BankOutcome CloseBankCommand(Instrument& instrument) {
     for (PatchRecord& patch : bank.patches)
         if (patch.flags != 0) EmptySlot(patch);
     bank.name.clear();
+    bank.filePath.clear();
     bank.modified = kBankUnchanged;
     bank.patchCount = 0;
     SelectBank(banks, seam, shown, true);

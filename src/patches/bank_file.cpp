@@ -20,11 +20,7 @@ namespace {
 constexpr std::string_view kFileError = "File error";
 constexpr std::string_view kFileManagement = "File management";
 
-std::string BankFilePath(const std::string& patchesDirectory, const std::string& name) {
-    return patchesDirectory + name + ".mbk";
-}
-
-bool Exists(const std::string& path) {
+bool FileExists(const std::string& path) {
     std::error_code ignored;
     return std::filesystem::exists(path, ignored);
 }
@@ -41,6 +37,7 @@ int WriteEmptyBank(const PlatformSeam& seam, const std::string& patchesDirectory
     if (answer == Answer::Yes) {
         if (!bank.name.empty()) std::remove(BankFilePath(patchesDirectory, bank.name).c_str());
         bank.name.clear();
+        bank.filePath.clear();
         SetControlText(seam, kBankNameEdit, bank.name);
     }
     bank.modified = kBankUnchanged;
@@ -61,6 +58,7 @@ int ReadPatchBank(const PlatformSeam& seam, const std::string& path, BankRecord&
         case BankFileContent::Patches:
             bank.patches = std::move(decoded.patches);
             bank.patchCount = decoded.count;
+            bank.filePath = path;
             if (limitedValues) *limitedValues = decoded.limitedValues;
             return 1;
         case BankFileContent::Empty:
@@ -72,6 +70,15 @@ int ReadPatchBank(const PlatformSeam& seam, const std::string& path, BankRecord&
             return 0;
     }
     return 0;
+}
+
+std::string BankFilePath(const std::string& patchesDirectory, const std::string& name) {
+    return patchesDirectory + name + ".mbk";
+}
+
+bool AskToOverwrite(const PlatformSeam& seam, const std::string& path) {
+    return ShowMessage(seam, kSaveThePatches, path + "\nThis file exists. Do you want to overwrite?",
+                       MessageButtons::OkCancel) != Answer::Cancel;
 }
 
 StatusMessage LimitedValuesMessage(std::string_view bank, int32_t limitedValues) {
@@ -91,10 +98,7 @@ int WritePatchBank(const PlatformSeam& seam, const std::string& patchesDirectory
         return kTextNameTheBank;
     }
     const std::string path = BankFilePath(patchesDirectory, bank.name);
-    if (bank.modified == kBankRenamed && Exists(path) &&
-        ShowMessage(seam, kSaveThePatches, path + "\nThis file exists. Do you want to overwrite?",
-                    MessageButtons::OkCancel) == Answer::Cancel)
-        return 0;
+    if (bank.modified == kBankRenamed && FileExists(path) && !AskToOverwrite(seam, path)) return 0;
     std::string error;
     if (!ReplaceFile(path, EncodeBank(bank), error)) {
         ShowMessage(seam, kFileError, path + "\ncould not be saved: " + error);
@@ -102,6 +106,7 @@ int WritePatchBank(const PlatformSeam& seam, const std::string& patchesDirectory
     }
     for (PatchRecord& patch : bank.patches)
         if (IsStored(patch)) patch.flags = kPatchStored;
+    bank.filePath = path;
     bank.modified = kBankUnchanged;
     return kTextSavedBank;
 }

@@ -13,7 +13,7 @@ namespace morsello {
 // Title of the boxes that offer to save patches before they could be lost.
 constexpr std::string_view kSaveThePatches = "Save the patches!";
 
-// Fills the bank's patches and patchCount from the file at path and returns 1; a stored value that
+// Fills the bank's patches, patchCount and filePath from the file at path and returns 1; a stored value that
 // its slider cannot reach is limited to what it can (counted in limitedValues when given). A file
 // that cannot be opened returns 0 silently; a file that is not a bank file, or holds no patch (it
 // is then deleted), returns 0 after a "File error" box. On 0 the bank is unchanged. The caller
@@ -24,8 +24,15 @@ int ReadPatchBank(const PlatformSeam& seam, const std::string& path, BankRecord&
 // The status text that tells how many values read from a bank's file were limited.
 StatusMessage LimitedValuesMessage(std::string_view bank, int32_t limitedValues);
 
-// Saves a changed bank as "<name>.mbk" in patchesDirectory (ending in '/'), or deletes the file
-// of a bank that has become empty. Returns 0 when the user cancelled a question or the file could
+// "<name>.mbk" in patchesDirectory (ending in '/').
+std::string BankFilePath(const std::string& patchesDirectory, const std::string& name);
+
+// The question before a save replaces the existing file at path that the bank did not come from.
+// Returns true for OK.
+bool AskToOverwrite(const PlatformSeam& seam, const std::string& path);
+
+// Saves a changed bank as "<name>.mbk" in patchesDirectory (ending in '/'), which becomes its
+// filePath, or deletes the file of a bank that has become empty. Returns 0 when the user cancelled a question or the file could
 // not be written (the caller stops), else kTextSavedBank, kTextNameTheBank (nothing written, the
 // name edit asks for a name) or kTextNothingToSave.
 int WritePatchBank(const PlatformSeam& seam, const std::string& patchesDirectory, BankRecord& bank);

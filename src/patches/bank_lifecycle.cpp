@@ -1,6 +1,7 @@
 // Start-up reading and exit saving of banks A to H.
 #include "patches/bank_lifecycle.h"
 
+#include <filesystem>
 #include <string>
 
 #include "patches/bank_controls.h"
@@ -9,6 +10,18 @@
 #include "patches/patch_slots.h"
 
 namespace morsello {
+
+namespace {
+
+// Whether the file at path exists and is another file than the one the bank was read from or
+// last saved to.
+bool ReplacesAFileNotItsOwn(const BankRecord& bank, const std::string& path) {
+    std::error_code status;
+    if (!std::filesystem::exists(path, status)) return false;
+    return bank.filePath.empty() || !std::filesystem::equivalent(bank.filePath, path, status);
+}
+
+}  // namespace
 
 void ReadStartupBanks(Instrument& instrument) {
     Banks& banks = instrument.banks;
@@ -40,6 +53,14 @@ int SaveChangedBanks(Instrument& instrument) {
         BankRecord& bank = instrument.banks.banks[b];
         if (bank.modified == kBankUnchanged) continue;
         if (bank.patchCount == 0 || bank.name.empty()) bank.name = std::string(1, BankLetter(b));
+        // Saving over, or deleting, a file that the bank did not come from (a start-up file after
+        // the bank was closed or loaded from another file) asks first, as a rename does; asked
+        // once, the save goes on as over the bank's own file.
+        const std::string path = BankFilePath(instrument.patchesDirectory, bank.name);
+        if (ReplacesAFileNotItsOwn(bank, path)) {
+            if (!AskToOverwrite(instrument.platform, path)) return 0;
+            bank.modified = kBankPatchesChanged;
+        }
         if (WritePatchBank(instrument.platform, instrument.patchesDirectory, bank) == 0) return 0;
     }
     return 1;

@@ -12,7 +12,8 @@ namespace morsello {
 void ReadStartupBanks(Instrument& instrument);
 
 // Saves every changed bank A to H in order; an empty or unnamed one is first given its letter as
-// name. Returns 1, or 0 when a save returned 0 (the user cancelled or the file could not be
+// name. Saving over an existing file that the bank was neither read from nor saved to, or deleting
+// it for an empty bank, asks the overwrite question first. Returns 1, or 0 when a save returned 0 (the user cancelled or the file could not be
 // written): the exit stops there and the banks after it are not saved.
 int SaveChangedBanks(Instrument& instrument);
 

@@ -35,6 +35,8 @@ constexpr int32_t kBankRenamed = 2;         // the name was changed
 
 struct BankRecord {
     std::string name;  // at most kBankNameMax characters; the file name without ".mbk"; may be empty
+    // The file the patches were last read from or saved to; empty when none (never saved, closed).
+    std::string filePath;
     int32_t modified = kBankUnchanged;
     int32_t patchCount = 0;  // the number of patches whose stored bit is set
     std::array<PatchRecord, kSlotCount> patches{};

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "patches/bank_commands.h"
 #include "patches/bank_controls.h"
 #include "patches/bank_file.h"
 #include "patches/patch_slots.h"
@@ -97,6 +98,7 @@ TEST_F(ExitTest, ChangedBanksAreSavedEmptyAndUnnamedOnesUnderTheirLetter) {
     dir.Write("Keep.mbk", BankFile(2));
     StoreInto(0, 1, 1);           // A: unnamed, changed -> A.mbk
     bank(1).name = "Keep";        // B: emptied -> saved as "B", which deletes B.mbk without a question
+    bank(1).filePath = BankPath("B");  // as it is when B.mbk was read at start-up
     bank(1).modified = kBankPatchesChanged;
     StoreInto(3, 2, 2);           // D: named, changed -> Live.mbk
     bank(3).name = "Live";
@@ -175,6 +177,108 @@ TEST_F(ExitTest, StoredPatchesComeBackAfterARestart) {
         ASSERT_EQ(RecallPatch(*restarted, r.bank, r.slotAfter), kTextRecalledPatch);
         for (int k = 0; k < kParamCount; ++k)
             EXPECT_EQ(Target(restarted->params, static_cast<ParamId>(k)), r.before.values[k]) << k;
+    }
+}
+
+// Bank C, read from C.mbk at start-up, and what the user does to it before the exit.
+class ExitOverAFileTest : public testing::PatchTest {
+protected:
+    // A fresh run that reads old as C.mbk at start-up and shows bank C.
+    void StartWith(const Bytes& old) {
+        for (const auto& entry : fs::directory_iterator(dir.path)) fs::remove(entry.path());
+        dir.Write("C.mbk", old);
+        drums = dir.Write("Drums.mbk", BankFile(2));
+        platform = testing::FakePlatform{};
+        instrument = std::make_unique<Instrument>();
+        InitInstrument(*instrument);
+        instrument->platform = platform.Seam();
+        instrument->patchesDirectory = dir.path.string() + "/";
+        ReadStartupBanks(*instrument);
+        SelectBank(banks(), instrument->platform, 2, true);
+    }
+
+    // What the user did to bank C before the exit.
+    enum class Change { LoadDrumsThenEmpty, CloseThenStore, CloseStoreSaveAsCThenStore, Store, Empty };
+    void Make(Change change) {
+        switch (change) {
+            case Change::LoadDrumsThenEmpty:
+                instrument->platform.chooseFile = [this](const FileChoice&) { return std::optional<std::string>(drums); };
+                ASSERT_EQ(LoadBankCommand(*instrument)->id, kTextLoadedBank);
+                ASSERT_EQ(bank(2).name, "Drums");
+                EmptyTheBank();
+                break;
+            case Change::CloseThenStore:
+                CloseBankCommand(*instrument);
+                StorePatch(*instrument, 2, 1);
+                break;
+            case Change::CloseStoreSaveAsCThenStore:
+                Make(Change::CloseThenStore);
+                bank(2).name = "C";
+                bank(2).modified = kBankRenamed;
+                platform.answers = {Answer::Ok};
+                ASSERT_EQ(WritePatchBank(instrument->platform, instrument->patchesDirectory, bank(2)), kTextSavedBank);
+                ASSERT_EQ(platform.messages.size(), 1u) << "the overwrite question of the save";
+                StorePatch(*instrument, 2, 2);
+                break;
+            case Change::Store: StorePatch(*instrument, 2, 4); break;
+            case Change::Empty: EmptyTheBank(); break;
+        }
+    }
+    void EmptyTheBank() {
+        for (int slot = 1; bank(2).patchCount > 0; ++slot) {
+            RecallPatch(*instrument, 2, slot);
+            ClearPatch(banks(), instrument->platform);
+        }
+    }
+
+    std::string drums;
+};
+
+TEST_F(ExitOverAFileTest, ABankSavesOverOrDeletesOnlyItsOwnFileWithoutAQuestion) {
+    enum class After { Same, Gone, Rewritten };
+    struct Case {
+        const char* what;
+        Change change;
+        std::vector<Answer> answers;
+        bool asked;
+        After file;
+    };
+    const Case cases[] = {
+        {"Drums.mbk loaded into C and emptied, Cancel", Change::LoadDrumsThenEmpty, {Answer::Cancel}, true, After::Same},
+        {"Drums.mbk loaded into C and emptied, OK", Change::LoadDrumsThenEmpty, {Answer::Ok}, true, After::Gone},
+        {"C closed and stored into, Cancel", Change::CloseThenStore, {Answer::Cancel}, true, After::Same},
+        {"C closed and stored into, OK", Change::CloseThenStore, {Answer::Ok}, true, After::Rewritten},
+        {"C closed, stored into, saved as C.mbk, stored into", Change::CloseStoreSaveAsCThenStore, {}, false,
+         After::Rewritten},
+        {"C as read, stored into", Change::Store, {}, false, After::Rewritten},
+        {"C as read, emptied", Change::Empty, {}, false, After::Gone},
+    };
+    const Bytes old = BankFile(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWith(old);
+        Make(c.change);
+        platform.messages.clear();
+        platform.answers = c.answers;
+        const bool cancelled = c.answers == std::vector<Answer>{Answer::Cancel};
+
+        EXPECT_EQ(SaveChangedBanks(*instrument), cancelled ? 0 : 1);
+        ASSERT_EQ(platform.messages.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(platform.messages[0].title, "Save the patches!");
+            EXPECT_EQ(platform.messages[0].text, BankPath("C") + "\nThis file exists. Do you want to overwrite?");
+            EXPECT_EQ(platform.messages[0].buttons, MessageButtons::OkCancel);
+        }
+        switch (c.file) {
+            case After::Same: EXPECT_EQ(ReadFileBytes(BankPath("C")), old); break;
+            case After::Gone: EXPECT_FALSE(fs::exists(BankPath("C"))); break;
+            case After::Rewritten:
+                EXPECT_NE(ReadFileBytes(BankPath("C")), old);
+                EXPECT_EQ(testing::U32At(ReadFileBytes(BankPath("C")), 8), static_cast<uint32_t>(bank(2).patchCount));
+                break;
+        }
+        EXPECT_EQ(ReadFileBytes(drums), BankFile(2)) << "the file loaded is never touched";
+        EXPECT_EQ(bank(2).modified == kBankUnchanged, !cancelled);
     }
 }
 
