@@ -47,10 +47,11 @@ void PutFormat(Header& header, const WaveFormat& format) {
     WriteU16(&header[kFormatAt + 16], format.extraSize);
 }
 
-// A header with its sizes at 0 and the given format.
+// The header of an empty file with the given format: data size 0, RIFF size 40.
 Header StartHeader(const WaveFormat& format) {
     Header header{};
     PutTag(header, kRiffTagAt, "RIFF");
+    WriteU32(&header[kRiffSizeAt], kRiffOverData);
     PutTag(header, kWaveTagAt, "WAVE");
     PutTag(header, kFmtTagAt, "fmt ");
     WriteU32(&header[kFmtSizeAt], kFmtChunkSize);
@@ -70,7 +71,8 @@ void CloseFile(Recording& recording) {
     recording.recording = false;
 }
 
-// Rewrites the whole header in place with the sizes of the buffers written so far.
+// Rewrites the header in place with the sizes of the buffers written so far: one write that
+// changes the two size fields (and, the first time, puts the played format on disk).
 bool WriteSizes(Recording& recording, int32_t bufferFrames) {
     const uint32_t blockAlign = ReadU16(&recording.header[kBlockAlignAt]);
     const uint32_t dataSize = blockAlign * recording.buffersWritten * static_cast<uint32_t>(bufferFrames);
@@ -84,6 +86,13 @@ bool WriteSizes(Recording& recording, int32_t bufferFrames) {
 void ShowRecordingEnded(const PlatformSeam& seam) {
     SetControlCheck(seam, kRecordControl, false);
     SetControlCheck(seam, kGestureRecordControl, false);
+}
+
+// A short write: the file is closed and the recording ends.
+void FailWrite(Recording& recording, const PlatformSeam& seam) {
+    CloseFile(recording);
+    ShowRecordingEnded(seam);
+    ShowMessage(seam, kErrorTitle, "Error writing soundfile");
 }
 
 }  // namespace
@@ -119,6 +128,7 @@ int OpenRecording(Recording& recording, const PlatformSeam& seam, const std::str
     std::setvbuf(recording.file, nullptr, _IONBF, 0);
     recording.header = StartHeader(outputFormat);
     recording.buffersWritten = 0;
+    recording.framesSinceSizes = 0;
     if (!WriteHeader(recording)) {
         CloseFile(recording);
         ShowMessage(seam, kErrorTitle, "Error writing soundfile");
@@ -141,11 +151,17 @@ void RecordBuffer(Recording& recording, const PlatformSeam& seam, const WaveForm
     if (std::fwrite(samples, 1, bytes, recording.file) < bytes) {
         // The buffers written whole stay readable: a rewrite in place needs no room on the disk.
         WriteSizes(recording, frames);
-        CloseFile(recording);
-        ShowRecordingEnded(seam);
-        ShowMessage(seam, kErrorTitle, "Error writing soundfile");
+        FailWrite(recording, seam);
+        ++recording.buffersWritten;
+        return;
     }
     ++recording.buffersWritten;
+
+    // A take cut off by a crash stays readable up to its last second.
+    recording.framesSinceSizes += static_cast<uint32_t>(frames);
+    if (recording.framesSinceSizes < outputFormat.samplesPerSecond) return;
+    recording.framesSinceSizes = 0;
+    if (!WriteSizes(recording, frames) || std::fseek(recording.file, 0, SEEK_END) != 0) FailWrite(recording, seam);
 }
 
 void CloseRecording(Recording& recording, int32_t bufferFrames) {

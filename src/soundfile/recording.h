@@ -19,6 +19,7 @@ struct Recording {
     bool recording = false;                    // a recording file is open
     std::FILE* file = nullptr;
     uint32_t buffersWritten = 0;
+    uint32_t framesSinceSizes = 0;             // frames appended since the sizes on disk were updated
     std::array<uint8_t, kWavHeaderSize> header{};
     int sameFileMode = 1;                      // 1: always "nibbet.wav"; 0: numbered names
     int outputFileNumber = 0;                  // 0..99, the next numbered name
@@ -39,7 +40,8 @@ int OpenRecording(Recording& recording, const PlatformSeam& seam, const std::str
                   const WaveFormat& outputFormat);
 
 // Appends one rendered buffer (frames x blockAlign bytes) when a recording is open; the first one
-// also puts its format into the header. A short write shows "Error writing soundfile" and ends the
+// also puts its format into the header. Once a second of audio the header on disk is brought up
+// to date in place, so that a crash leaves a file that reads up to its last second. A short write shows "Error writing soundfile" and ends the
 // recording, with the sizes of the buffers written whole and both Record switches released. A
 // buffer that would take the data past what the header's 32-bit sizes describe is not written:
 // the recording ends as by EndRecording and a box says that the file is full.

@@ -1,12 +1,24 @@
 // The morsello-render program itself: help, version, exit codes, stderr and the file it leaves.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/grain_engine.h"
 #include "morsello-render/outcome.h"
 #include "render/render_test_support.h"
+#include "soundfile/wav_reader.h"
+#include "support/fake_platform.h"
 
 namespace morsello::testing {
 namespace {
@@ -91,6 +103,65 @@ TEST_F(RenderTool, RenderIsQuietOffATerminalAndWritesWhatTheSessionRenders) {
     ASSERT_EQ(RunInProcess(words).result.exitCode, kExitSuccess);
     EXPECT_EQ(ReadFileBytes(OutPath()), ReadFileBytes(inProcessPath));
     EXPECT_EQ(ReadFileBytes(OutPath()).size(), 48u + 11 * 4096 * 4);  // 44100 frames in 11 buffers
+}
+
+// The header's sizes follow the data while the file is written: a render killed mid-way leaves a
+// WAV that our reader and sox read up to its last second.
+TEST_F(RenderTool, AKilledRenderLeavesAFileThatReadsUpToItsLastSecond) {
+    const char* program = std::getenv("MORSELLO_RENDER");
+    ASSERT_NE(program, nullptr);
+    const std::string out = OutPath();
+    std::vector<std::string> words = {program, "-o", out, "--rate", "48000", "--stereo", "--buffer-frames", "1024",
+                                      "--seconds", "600"};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program, &quiet, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+
+    constexpr uint64_t kSecond = 48000 * 4;
+    const auto size = [&out] {
+        std::error_code status;
+        const std::uintmax_t bytes = std::filesystem::file_size(out, status);
+        return status ? 0 : bytes;
+    };
+    for (int i = 0; i < 6000 && size() < 48 + 3 * kSecond; ++i) usleep(10000);
+    kill(child, SIGKILL);
+    int ended = 0;
+    ASSERT_EQ(waitpid(child, &ended, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(ended)) << "the render ended before it was killed";
+
+    const uint64_t written = std::filesystem::file_size(out) - 48;
+    const std::optional<RenderedWav> wav = ReadRenderedWav(out);
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->riffSize, wav->dataSize + 40);
+    EXPECT_EQ(wav->channels, 2);
+    EXPECT_EQ(wav->rate, 48000u);
+    EXPECT_GE(wav->dataSize, 3 * kSecond - kSecond - 1024 * 4);
+    EXPECT_LE(wav->dataSize, written);
+    EXPECT_LT(written - wav->dataSize, kSecond + 1024 * 4);  // a second and the buffer being written
+
+    auto engine = std::make_unique<GrainEngine>();
+    InitGrainEngine(*engine);
+    WaveFormat outputFormat;
+    SelectTestTone(*engine, outputFormat, true);
+    FakePlatform platform;
+    ASSERT_EQ(LoadSoundfile(*engine, outputFormat, platform.Seam(), out), 1);
+    EXPECT_EQ(static_cast<uint32_t>(engine->source.frames), wav->dataSize / 4);
+
+    if (!HaveSox()) GTEST_SKIP() << "sox is not installed";
+    std::FILE* soxi = popen(("soxi -s '" + out + "' 2>/dev/null").c_str(), "r");
+    ASSERT_NE(soxi, nullptr);
+    unsigned long long frames = 0;
+    EXPECT_EQ(std::fscanf(soxi, "%llu", &frames), 1);
+    EXPECT_EQ(pclose(soxi), 0);
+    EXPECT_EQ(frames, wav->dataSize / 4);
+    EXPECT_EQ(SoxSamples(dir, out).size(), wav->dataSize / 2);
 }
 
 }  // namespace

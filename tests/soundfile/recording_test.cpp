@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,14 @@ protected:
     std::filesystem::path File(const std::string& name) const { return dir.path / name; }
     void Toggle(const WaveFormat& format, int32_t bufferFrames) {
         ToggleRecord(recording, seam, dir.path.string(), format, bufferFrames);
+    }
+
+    // The first 48 bytes of the recording as they are on disk now.
+    Bytes HeaderOnDisk() const {
+        Bytes header(48);
+        std::ifstream in(File("nibbet.wav"), std::ios::binary);
+        in.read(reinterpret_cast<char*>(header.data()), 48);
+        return header;
     }
 
     Recording recording;
@@ -294,6 +303,42 @@ TEST_F(RecordingEndTest, TheBufferThatWouldPassTheWavLimitEndsTheRecordingCleanl
 
     Record(1);
     EXPECT_EQ(platform.messages.size(), 1u);
+}
+
+// While recording, the header on disk is never more than a second of audio behind the data, so
+// that a program killed mid-take leaves a file that players read up to the last second.
+TEST_F(RecordingTest, TheSizesOnDiskFollowTheDataWithinASecond) {
+    struct Case {
+        WaveFormat format;
+        int32_t frames;  // per buffer
+    };
+    constexpr WaveFormat kMono8000{1, 1, 8000, 16000, 2, 16, 0};
+    for (const Case c : {Case{kStereo44100, 256}, Case{kStereo44100, 4096}, Case{kMono8000, 16384}}) {
+        SCOPED_TRACE(c.frames);
+        const std::vector<int16_t> buffer(static_cast<std::size_t>(c.frames) * c.format.channels, 9);
+        const uint64_t bytesPerBuffer = uint64_t{c.format.blockAlign} * static_cast<uint32_t>(c.frames);
+        const uint64_t second = uint64_t{c.format.blockAlign} * c.format.samplesPerSecond;
+        Toggle(kTestToneFormat, c.frames);  // opened before the play start derived the format
+        uint64_t written = 0;
+        uint64_t lastOnDisk = 0;
+        const uint32_t buffers = 3 * c.format.samplesPerSecond / static_cast<uint32_t>(c.frames) + 2;  // over 3 s
+        for (uint32_t b = 0; b < buffers; ++b) {
+            RecordBuffer(recording, seam, c.format, buffer.data(), c.frames);
+            written += bytesPerBuffer;
+            ASSERT_EQ(std::filesystem::file_size(File("nibbet.wav")), 48 + written);
+            const Bytes file = HeaderOnDisk();
+            const uint32_t onDisk = U32At(file, 44);
+            EXPECT_EQ(U32At(file, 4), onDisk + 40);
+            EXPECT_LT(written - onDisk, second) << "after buffer " << b;
+            EXPECT_EQ(onDisk % bytesPerBuffer, 0u);
+            EXPECT_GE(onDisk, lastOnDisk);
+            lastOnDisk = onDisk;
+            if (onDisk > 0) ExpectHeader(file, c.format, onDisk);  // with the format played
+        }
+        EXPECT_GT(lastOnDisk, 0u);
+        Toggle(c.format, c.frames);
+        ExpectHeader(ReadFileBytes(File("nibbet.wav")), c.format, static_cast<uint32_t>(written));
+    }
 }
 
 // Whole play cycles through the instrument: the file is opened with the default format, and the

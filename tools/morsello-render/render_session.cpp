@@ -149,7 +149,7 @@ SessionResult RunRenderSession(const RenderOptions& options, const SessionIo& io
 
     SessionResult result = RenderBuffers(*instrument, options, io);
     if (!recording.recording) {
-        // A write failed; the message is out and the file was closed without its sizes.
+        // A write failed; the message is out, and the file, cut short, goes.
         std::filesystem::remove(options.outputPath, status);
         result.exitCode = kExitFailure;
         return result;
