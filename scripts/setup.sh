@@ -11,6 +11,7 @@ MORSELLO_PACKAGES=(
   sox alsa-utils python3
   librtaudio-dev librtmidi-dev libsamplerate0-dev libasound2-dev libjack-jackd2-dev jackd2
   qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth xdotool imagemagick
+  clang libclang-rt-dev llvm
 )
 
 morsello_install_packages() {
