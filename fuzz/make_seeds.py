@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the fuzz targets' seed files: sound files made by sox, crafted WAV files that take the
 reader's less common paths, bank files as the program saves them, and the reproducers of the
-faults found so far. The same bytes come out at every run."""
+faults found so far: in the corpus once mended, in unmended/ until then. The same bytes come out
+at every run."""
 
 import os
 import struct
@@ -148,7 +149,7 @@ def main():
     WriteWavSeeds(os.path.join(HERE, 'corpus', 'wav_reader'))
     WriteWavReproducers(os.path.join(HERE, 'unmended', 'wav_reader'))
     WriteBankSeeds(os.path.join(HERE, 'corpus', 'bank_reader'))
-    WriteBankReproducers(os.path.join(HERE, 'unmended', 'bank_reader'))
+    WriteBankReproducers(os.path.join(HERE, 'corpus', 'bank_reader'))
 
 
 if __name__ == '__main__':
