@@ -8,6 +8,7 @@
 
 #include "app/app_directories.h"
 #include "patches/bank_file.h"
+#include "patches/bank_name.h"
 #include "patches/patch_slots.h"
 
 namespace morsello {
@@ -100,7 +101,7 @@ BankOutcome LoadBankCommand(Instrument& instrument) {
     if (!path) return ShowBank(instrument, shown, offer.status);
     // The bank's file is always named after the bank, so a longer name could not be saved back.
     const std::string name = std::filesystem::path(*path).stem().string();
-    if (name.size() > kBankNameMax) {
+    if (!FitsBankName(name)) {
         ShowMessage(seam, kLoadPatchBank,
                     *path + "\nhas too long a name for a patch bank: at most 63 characters before \".mbk\"");
         return ShowBank(instrument, shown, offer.status);

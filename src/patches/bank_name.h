@@ -1,7 +1,9 @@
 // The bank-name edit: what the user types there names the bank shown.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "app/platform_seam.h"
 #include "patches/bank_controls.h"
@@ -9,8 +11,19 @@
 
 namespace morsello {
 
+// A bank's name is its file's name without ".mbk", so besides its 63 characters (UTF-8) it has at
+// most this many bytes: the file name then fits the 255 bytes of a directory entry.
+constexpr std::size_t kBankNameBytesMax = 255 - 4;
+
+// The longest start of UTF-8 text of at most maxCharacters characters and maxBytes bytes; it ends
+// between two characters.
+std::string_view Utf8Prefix(std::string_view text, std::size_t maxCharacters, std::size_t maxBytes);
+
+// Whether name is short enough for a bank's name, in characters and in bytes.
+bool FitsBankName(std::string_view name);
+
 // A typed bank name without the characters a file name must not have ('"', '*', '?', '\', '/',
-// '<', '>' and ':'), cut to the 63 characters of a bank's name.
+// '<', '>' and ':'), cut between characters to what a bank's name holds.
 std::string BankNameFromText(const std::string& text);
 
 // The edit has lost the focus: its text becomes the shown bank's name (the edit then shows the

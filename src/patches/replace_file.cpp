@@ -16,13 +16,16 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kTemporaryNameAttempts = 100;
+// The temporary file's name holds as much of the target's name as leaves room, in a directory
+// entry of 255 bytes, for the dot before it and the ".<pid>-<attempt>.tmp" after it.
+constexpr std::size_t kTemporaryNameRoom = 255 - 32;
 
 // Creates a file that did not exist, in the directory of target, with the permissions a newly
 // created file gets. Returns its descriptor, or -1.
 int CreateTemporary(const fs::path& target, std::string& temporary) {
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        const std::string name = "." + target.filename().string() + "." + std::to_string(getpid()) + "-" +
-                                 std::to_string(attempt) + ".tmp";
+        const std::string name = "." + target.filename().string().substr(0, kTemporaryNameRoom) + "." +
+                                 std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
         temporary = (target.parent_path() / name).string();
         const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;

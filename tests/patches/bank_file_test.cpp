@@ -263,6 +263,18 @@ TEST_F(BankFileTest, ARenamedBankWritesANewFileWithoutAQuestion) {
     EXPECT_TRUE(platform.messages.empty());
 }
 
+// 62 of them, 248 bytes: the longest name of such characters that the name edit leaves.
+TEST_F(BankFileTest, TheLongestNameOfFourByteCharactersIsSavedAndReadBack) {
+    BankRecord record;
+    for (int i = 0; i < 62; ++i) record.name += "🎹";
+    Fill(record, 1, "x", 1);
+    ASSERT_EQ(Write(record), kTextSavedBank) << (platform.messages.empty() ? "" : platform.messages[0].text);
+    BankRecord back;
+    ASSERT_EQ(Read(BankPath(record.name), back), 1);
+    EXPECT_EQ(back.patches[0].values, SampleValues(1));
+    EXPECT_EQ(FilesInDirectory(), std::vector<std::string>{record.name + ".mbk"});
+}
+
 TEST_F(BankFileTest, AFileWithNoRecordsIsReportedAndDeleted) {
     const std::string path = dir.Write("Nil.mbk", BankHeader(0));
     ExpectRefused(path, path + " is empty. File deleted.");

@@ -21,6 +21,13 @@ using testing::BankFile;
 using testing::Bytes;
 using testing::ReadFileBytes;
 
+// n copies of a character of one or more bytes.
+std::string Repeated(std::string_view character, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += character;
+    return text;
+}
+
 class BankPanelTest : public testing::PatchTest {
 protected:
     BankPanelTest() { ReadStartupBanks(*instrument); }
@@ -150,6 +157,8 @@ struct NameCase {
     int32_t modified;
 };
 
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.what; }
+
 class BankNameTest : public BankPanelTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(BankNameTest, LeavingTheEditNamesTheBank) {
@@ -168,7 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"every forbidden character", "a\"b*c?d\\e/f<g>h:i", "abcdefghi", "abcdefghi", kBankRenamed},
                       NameCase{"unchanged", "A", "A", "A", kBankUnchanged},
                       NameCase{"emptied", "", "", "", kBankRenamed},
-                      NameCase{"too long", std::string(70, 'x'), std::string(63, 'x'), std::string(63, 'x'), kBankRenamed}),
+                      NameCase{"too long", std::string(70, 'x'), std::string(63, 'x'), std::string(63, 'x'), kBankRenamed},
+                      // Characters, not bytes, are counted, and a name is never cut inside one.
+                      NameCase{"40 e acute", Repeated("é", 40), Repeated("é", 40), Repeated("é", 40), kBankRenamed},
+                      NameCase{"70 e acute", Repeated("é", 70), Repeated("é", 63), Repeated("é", 63), kBankRenamed},
+                      NameCase{"62 x and a euro sign", Repeated("x", 62) + "€€", Repeated("x", 62) + "€",
+                               Repeated("x", 62) + "€", kBankRenamed},
+                      NameCase{"forbidden characters between", "é:é?€", "éé€", "éé€", kBankRenamed},
+                      // Four-byte characters: the file name "<name>.mbk" must fit in 255 bytes.
+                      NameCase{"63 four-byte characters", Repeated("🎹", 63), Repeated("🎹", 62), Repeated("🎹", 62),
+                               kBankRenamed}),
     [](const ::testing::TestParamInfo<NameCase>& info) {
         std::string name = info.param.what;
         for (char& c : name) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
@@ -245,6 +263,28 @@ TEST_F(BankPanelTest, LoadTellsHowManyValuesWereLimited) {
 
     Click(SlotButton(1));
     EXPECT_EQ(Target(instrument->params, ParamId::GrainLengthRnd), 257);
+}
+
+TEST_F(BankPanelTest, LoadTakesAFileNameOfAtMost63CharactersAsTheBanksName) {
+    struct Case {
+        std::string name;
+        bool loaded;
+    };
+    const Case cases[] = {{Repeated("é", 63), true}, {Repeated("x", 63), true}, {Repeated("é", 64), false},
+                          {Repeated("x", 64), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.messages.clear();
+        bank(0) = BankRecord{};
+        ChooseAnswers(BankFileAt("long", c.name, 2));
+        Click(kLoadButton);
+        EXPECT_EQ(bank(0).patchCount, c.loaded ? 2 : 0);
+        EXPECT_EQ(bank(0).name, c.loaded ? c.name : "");
+        ASSERT_EQ(platform.messages.size(), c.loaded ? 0u : 1u);
+        if (!c.loaded) {
+            EXPECT_EQ(platform.messages[0].title, "Load patch bank");
+        }
+    }
 }
 
 TEST_F(BankPanelTest, AFileOfAnOpenUnchangedBankOnlyShowsIt) {
