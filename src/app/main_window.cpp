@@ -24,6 +24,16 @@
 
 namespace morsello {
 
+namespace {
+
+// Posted by the window to itself: render the oldest buffer return that waits.
+QEvent::Type RenderEventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+}  // namespace
+
 MainWindow::MainWindow(const WindowSetup& setup) : windowLayout(setup.layout), run(std::make_unique<Instrument>()) {
     setWindowTitle(QStringLiteral("Morsello"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -134,6 +144,10 @@ void MainWindow::onControlEvent(int id, ControlNotification notification) {
 }
 
 bool MainWindow::event(QEvent* event) {
+    if (event->type() == RenderEventType()) {
+        renderNextReturn();
+        return true;
+    }
     if (event->type() != WindowMessageEvent::EventType()) return QMainWindow::event(event);
     const auto& message = static_cast<const WindowMessageEvent&>(*event);
     // A newer message of a coalesced number is waiting: that one is handled instead.
@@ -144,7 +158,7 @@ bool MainWindow::event(QEvent* event) {
 void MainWindow::onWindowMessage(const WindowMessageEvent& message) {
     const int number = message.message;
     if (number == kBufferDoneMessage) {
-        OnBufferDone(*run, static_cast<int32_t>(message.wParam), static_cast<int32_t>(message.lParam));
+        queueReturn(static_cast<int32_t>(message.wParam), static_cast<int32_t>(message.lParam));
     } else if (number == kMidiStartMessage || number == kMidiStopMessage) {
         TogglePlay(*run, PlayReason::Midi);
     } else if (number == kClickControlMessage) {
@@ -154,6 +168,32 @@ void MainWindow::onWindowMessage(const WindowMessageEvent& message) {
     } else if (number >= kFirstMidiSliderMessage && number <= kLastMidiSliderMessage) {
         OnMidiSliderMessage(run->platform, number, static_cast<int32_t>(message.wParam));
     }
+}
+
+// Qt hands out every posted event that waits before it looks at input and timers again. A renderer
+// slower than the device has every buffer of the ring waiting to be refilled, so handling the
+// returns as they come would put each key press, click and shortcut behind a whole ring of renders.
+// Instead the returns wait here in their order and one is rendered per pass of the event loop:
+// input is handled between two buffers.
+void MainWindow::queueReturn(int32_t k, int32_t generation) {
+    returns.emplace_back(k, generation);
+    scheduleRender();
+}
+
+void MainWindow::renderNextReturn() {
+    renderScheduled = false;
+    if (returns.empty() || ended) return;
+    const auto [k, generation] = returns.front();
+    returns.pop_front();
+    OnBufferDone(*run, k, generation);
+    if (!returns.empty()) scheduleRender();
+}
+
+// An event posted now comes after everything already waiting, input included.
+void MainWindow::scheduleRender() {
+    if (renderScheduled) return;
+    renderScheduled = true;
+    QCoreApplication::postEvent(this, new QEvent(RenderEventType()));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +53,9 @@ public:
     // A menu command by id, as the menu, Escape and the close box give it.
     void runMenuCommand(int id);
 
+    // Buffer returns that have arrived and are not rendered yet.
+    std::size_t waitingReturns() const { return returns.size(); }
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,6 +66,9 @@ private:
     void connectMenu();
     void onControlEvent(int id, ControlNotification notification);
     void onWindowMessage(const WindowMessageEvent& message);
+    void queueReturn(int32_t k, int32_t generation);
+    void renderNextReturn();
+    void scheduleRender();
     void showMenuHelp(int id);
     void refresh();
     void endProgram(int result);
@@ -68,6 +76,10 @@ private:
     WindowLayout windowLayout;
     KeyTracker keys;
     WaitingMessages waiting;
+    // Buffer returns in the order they arrived (buffer k, generation of its open), and whether
+    // the event that renders the oldest is on its way.
+    std::deque<std::pair<int32_t, int32_t>> returns;
+    bool renderScheduled = false;
     WindowControls controls;
     MainMenuBar mainMenu;
     StatusBar* statusParts = nullptr;

@@ -1,11 +1,19 @@
 // Numbered messages posted to the real window: their routing and the coalescing of bursts.
 #include "window_fixture.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
 #include "app/window_messages.h"
 
 namespace morsello {
 namespace {
 
+using testing::BufferReport;
 using testing::WindowTest;
 
 TEST_F(WindowTest, ABurstOfSliderMessagesMovesTheSliderOnceToTheNewest) {
@@ -100,6 +108,68 @@ TEST_F(WindowTest, AnOpenThatFailsReleasesPlay) {
     EXPECT_FALSE(Control<QAbstractButton>(1031)->isChecked());
     EXPECT_EQ(Titles(), std::vector<std::string>{"Waveout Error"});
 }
+
+// The ways of stopping playback that must not wait for a renderer that has fallen behind.
+enum class StopInput { HoldQ, Escape, ClickStop };
+
+std::string StopInputName(const ::testing::TestParamInfo<StopInput>& info) {
+    constexpr std::array<const char*, 3> kNames = {"HoldQ", "Escape", "ClickStop"};
+    return kNames[static_cast<std::size_t>(info.param)];
+}
+
+class BacklogTest : public WindowTest, public ::testing::WithParamInterface<StopInput> {
+protected:
+    // The input, queued behind whatever is waiting, as the window system would deliver it.
+    void PostInput() {
+        switch (GetParam()) {
+            case StopInput::HoldQ: PostKey(Qt::Key_Q, Qt::NoModifier, "q"); break;
+            case StopInput::Escape: PostKey(Qt::Key_Escape, Qt::NoModifier, "\x1b"); break;
+            case StopInput::ClickStop: {
+                auto* play = Control<QAbstractButton>(1031);
+                const QPointF centre = QRectF(play->rect()).center();
+                for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+                    QCoreApplication::postEvent(play, new QMouseEvent(type, centre, play->mapToGlobal(centre), Qt::LeftButton,
+                                                                      held, Qt::NoModifier));
+                }
+                break;
+            }
+        }
+    }
+
+    void PostKey(Qt::Key key, Qt::KeyboardModifiers modifiers, const char* text) {
+        QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, key, modifiers, QString::fromLatin1(text)));
+    }
+};
+
+// A renderer slower than the device: every buffer of the ring has come back before the input
+// arrives. Returned buffers are rendered one per pass of the event loop, so the input is acted on
+// after at most one of them, not after the whole backlog.
+TEST_P(BacklogTest, InputBehindABacklogOfBufferReturnsActsAfterAtMostOneRender) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    in().output.softStop = false;  // every way of stopping then resets the device at once
+    QTest::mouseClick(Control<QAbstractButton>(1031), Qt::LeftButton);
+    ASSERT_TRUE(in().play.playing);
+    device.TakeCalls();
+    while (!device.queued.empty()) {
+        const BufferReport report = device.PlayNext();
+        PostWindowMessage(in().platform, kBufferDoneMessage, report.k, report.generation);
+    }
+    PostInput();
+    for (int pass = 0; pass < 50 && device.open; ++pass) QTest::qWait(10);
+
+    const std::vector<std::string> calls = device.TakeCalls();
+    const auto reset = std::find(calls.begin(), calls.end(), "reset");
+    ASSERT_NE(reset, calls.end()) << "the input was never acted on";
+    const auto renders = std::count_if(calls.begin(), reset, [](const std::string& call) { return call.rfind("write", 0) == 0; });
+    EXPECT_LE(renders, 1) << "buffers rendered before the input was acted on";
+    EXPECT_FALSE(in().play.playing);
+}
+
+INSTANTIATE_TEST_SUITE_P(StopInputs, BacklogTest,
+                         ::testing::Values(StopInput::HoldQ, StopInput::Escape, StopInput::ClickStop),
+                         StopInputName);
 
 }  // namespace
 }  // namespace morsello

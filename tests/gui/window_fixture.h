@@ -104,13 +104,15 @@ protected:
     QMenu* Popup(int index) { return window->menu().popups.at(index); }
     QAction* Item(int id) { return window->menu().items.at(id); }
 
-    // The device plays its next n buffers and each report arrives as a posted message.
+    // The device plays its next n buffers and each report arrives as a posted message; the
+    // event loop runs until every one of them is rendered.
     void PlayBuffers(int n) {
         for (int i = 0; i < n; ++i) {
             const BufferReport report = device.PlayNext();
             PostWindowMessage(in().platform, kBufferDoneMessage, report.k, report.generation);
         }
         QCoreApplication::processEvents();
+        for (int pass = 0; pass <= n && window->waitingReturns() > 0; ++pass) QCoreApplication::processEvents();
     }
 
     std::vector<std::string> Titles() const {
