@@ -12,6 +12,7 @@
 
 #include "patches/bank_controls.h"
 #include "patch_fixture.h"
+#include "support/unprivileged.h"
 
 namespace morsello {
 namespace {
@@ -26,10 +27,24 @@ using testing::Name;
 using testing::ReadFileBytes;
 using testing::SampleValues;
 
+struct SaveOutcome {
+    int result;
+    std::size_t messages;  // boxes shown
+};
+
 class BankFileTest : public testing::PatchTest {
 protected:
     int Read(const std::string& path, BankRecord& into) { return ReadPatchBank(instrument->platform, path, into); }
     int Write(BankRecord& record) { return WritePatchBank(instrument->platform, instrument->patchesDirectory, record); }
+
+    // A save by a user whom file permissions bind: as the superuser, in a child process as
+    // "nobody", on files handed over to it first.
+    std::optional<SaveOutcome> WriteUnprivileged(BankRecord& record) {
+        return testing::RunUnprivileged<SaveOutcome>([&] {
+            const int result = Write(record);
+            return SaveOutcome{result, platform.messages.size()};
+        });
+    }
 
     // Puts a stored, unsaved patch into slot (1 to 20) of record.
     static void Fill(BankRecord& record, int slot, const std::string& name, int32_t seed) {
@@ -436,30 +451,34 @@ TEST_F(BankFileTest, ASaveThatFailsHalfwayLeavesTheOldFileWhole) {
 }
 
 TEST_F(BankFileTest, ASaveInAReadOnlyDirectoryLeavesTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     const Bytes old = BankFile(2);
     dir.Write("Locked.mbk", old);
+    ASSERT_TRUE(testing::HandOver(dir.path));
     fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
     BankRecord record;
     record.name = "Locked";
     Fill(record, 1, "x", 1);
-    const int result = Write(record);
+    const auto outcome = WriteUnprivileged(record);
     fs::permissions(dir.path, fs::perms::owner_all);
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(platform.messages.size(), 1u);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->result, 0);
+    EXPECT_EQ(outcome->messages, 1u);
     EXPECT_EQ(ReadFileBytes(BankPath("Locked")), old);
 }
 
 TEST_F(BankFileTest, AReadOnlyBankFileIsNotReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     const Bytes old = BankFile(2);
     dir.Write("Kept.mbk", old);
+    ASSERT_TRUE(testing::HandOver(dir.path));
+    ASSERT_TRUE(testing::HandOver(BankPath("Kept")));
     fs::permissions(BankPath("Kept"), fs::perms::owner_read);
     BankRecord record;
     record.name = "Kept";
     Fill(record, 1, "x", 1);
-    EXPECT_EQ(Write(record), 0);
-    EXPECT_EQ(platform.messages.size(), 1u);
+    const auto outcome = WriteUnprivileged(record);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->result, 0);
+    EXPECT_EQ(outcome->messages, 1u);
     EXPECT_EQ(ReadFileBytes(BankPath("Kept")), old);
 }
 
