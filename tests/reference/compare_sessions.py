@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Renders a table of sessions with morsello-render and with grain_reference.py and compares the WAV files byte for byte."""
+"""Renders a table of sessions with morsello-render and with the reference model (render_reference.py) and
+compares the WAV files byte for byte."""
 
 import concurrent.futures
 import math
@@ -9,11 +10,14 @@ import subprocess
 import sys
 import tempfile
 
+from midi_sessions import MIDI_BAD_INPUT, MIDI_SESSIONS, MidiFixtures
+
 HEADER_BYTES = 48
 BLOCK_ALIGN_OFFSET = 32
-REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'grain_reference.py')
+REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'render_reference.py')
 
-# name, morsello-render arguments (without -o); {mono}, {stereo}, {square} and {tiny} name the fixture sounds
+# name, morsello-render arguments (without -o); {mono}, {stereo}, {square} and {tiny} name the fixture sounds,
+# the MIDI sessions' files are named in midi_sessions.py
 SESSIONS = [
     ('default patch', ['--frames', '30000']),
     ('every rnd control, stereo 48000', [
@@ -149,14 +153,20 @@ def FirstDifference(expected, actual):
             f"reference {FrameValues(actual)} (file sizes {len(expected)} and {len(actual)})")
 
 
+def Run(command):
+    """Runs one renderer; returns its exit code and its last line on stderr."""
+    result = subprocess.run(command, capture_output=True, text=True)
+    return result.returncode, result.stderr.strip()
+
+
 def RunSession(renderer, workDir, index, name, arguments):
     expectedPath = os.path.join(workDir, f'{index}.render.wav')
     actualPath = os.path.join(workDir, f'{index}.reference.wav')
-    for command in ([renderer, '-o', expectedPath] + arguments,
-                    [sys.executable, REFERENCE, '-o', actualPath] + arguments):
-        result = subprocess.run(command, capture_output=True, text=True)
-        if result.returncode != 0:
-            return f"{name}: {os.path.basename(command[0])} exited {result.returncode}: {result.stderr.strip()}"
+    for label, command in (('morsello-render', [renderer, '-o', expectedPath] + arguments),
+                           ('reference', [sys.executable, REFERENCE, '-o', actualPath] + arguments)):
+        code, error = Run(command)
+        if code != 0:
+            return f"{name}: {label} exited {code}: {error}"
     with open(expectedPath, 'rb') as f:
         expected = f.read()
     with open(actualPath, 'rb') as f:
@@ -165,22 +175,54 @@ def RunSession(renderer, workDir, index, name, arguments):
     return f"{name}: {difference}" if difference else None
 
 
+def RunModelOnly(workDir, index, name, arguments):
+    """A session not compared yet still has to render with the model."""
+    code, error = Run([sys.executable, REFERENCE, '-o', os.path.join(workDir, f'{index}.model.wav')] + arguments)
+    return f"{name}: reference exited {code}: {error}" if code != 0 else None
+
+
+def RunBadInput(renderer, workDir, index, name, arguments):
+    """Both renderers refuse the session with exit code 2 and write nothing."""
+    for label, command in (('morsello-render', [renderer]), ('reference', [sys.executable, REFERENCE])):
+        path = os.path.join(workDir, f'{index}.{label}.bad.wav')
+        code, error = Run(command + ['-o', path] + arguments)
+        if code != 2 or os.path.exists(path):
+            return f"{name}: {label} exited {code} ({error}), expected 2 and no file"
+    return None
+
+
 def main(argv):
     if len(argv) != 1:
         print("usage: compare_sessions.py PATH_TO_MORSELLO_RENDER", file=sys.stderr)
         return 2
     renderer = argv[0]
     with tempfile.TemporaryDirectory() as workDir:
-        sounds = WriteFixtureSounds(workDir)
+        files = WriteFixtureSounds(workDir)
+        files.update(MidiFixtures(workDir))
+
+        def Arguments(arguments):
+            return [a.format(**files) for a in arguments]
+
+        compared = [(name, arguments) for name, arguments in SESSIONS]
+        compared += [(name, arguments) for name, arguments, skip in MIDI_SESSIONS if not skip]
+        skipped = [(name, arguments, skip) for name, arguments, skip in MIDI_SESSIONS if skip]
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
-            jobs = [pool.submit(RunSession, renderer, workDir, index, name,
-                                [a.format(**sounds) for a in arguments])
-                    for index, (name, arguments) in enumerate(SESSIONS)]
+            jobs = [pool.submit(RunSession, renderer, workDir, index, name, Arguments(arguments))
+                    for index, (name, arguments) in enumerate(compared)]
+            jobs += [pool.submit(RunModelOnly, workDir, f'skipped{index}', name, Arguments(arguments))
+                     for index, (name, arguments, _) in enumerate(skipped)]
+            jobs += [pool.submit(RunBadInput, renderer, workDir, index, name, Arguments(arguments))
+                     for index, (name, arguments) in enumerate(MIDI_BAD_INPUT)]
             failures = [job.result() for job in jobs]
     failures = [failure for failure in failures if failure]
     for failure in failures:
         print(failure)
-    print(f"{len(SESSIONS) - len(failures)} of {len(SESSIONS)} sessions identical")
+    for name, _, reason in skipped:
+        print(f"not compared: {name}: {reason}")
+    print(f"{len(compared) + len(skipped) + len(MIDI_BAD_INPUT) - len(failures)} of "
+          f"{len(compared) + len(skipped) + len(MIDI_BAD_INPUT)} sessions pass "
+          f"({len(compared)} compared, {len(skipped)} rendered by the model alone, "
+          f"{len(MIDI_BAD_INPUT)} refused by both)")
     return 1 if failures else 0
 
 

@@ -1,10 +1,7 @@
-#!/usr/bin/env python3
-"""Independent Python model of Morsello's grain engine that renders a morsello-render session to WAV."""
+"""Independent Python model of Morsello's grain engine and its play cycle."""
 
-import argparse
 import math
 import struct
-import sys
 
 # ---------------------------------------------------------------------------
 # Machine arithmetic: 32-bit integers, truncating conversions, single precision
@@ -627,28 +624,53 @@ class OutputConfig:
         self.restartLoopOnPlay = restartLoopOnPlay
 
 
-def DeriveOutputFormat(config, engine):
+class Output:
+    """The output's play state; the stop in progress is the engine's stopping flag, which the renderer reads."""
+
+    def __init__(self, config):
+        self.config = config
+        self.playing = False        # the device is open and the cycle runs
+        self.continuePlay = False   # a start keeps the open device and cancels a stop
+
+
+def OutputFormat(config):
     """Returns the output format record (tag, channels, rate, avg bytes, block align, bits, extra)."""
     channels = 2 if config.stereo else 1
-    engine.unitsPerOutputSample = (1 << 28) // config.rate
-    engine.rate = config.rate
-    engine.stereo = config.stereo
     return (1, channels, config.rate, channels * config.rate * 2, channels * 2, 16, 0)
 
 
-def StartPlayback(config, engine):
-    fmt = DeriveOutputFormat(config, engine)
-    engine.rateRatio = (config.rate * 2048) // engine.source.rate
-    PrepareStart(engine, config.restartLoopOnPlay)
+def DeriveOutputFormat(config, engine):
+    engine.unitsPerOutputSample = (1 << 28) // config.rate
+    engine.rate = config.rate
+    engine.stereo = config.stereo
+
+
+def StartPlayback(output, engine, keepState):
+    config = output.config
+    if not (output.continuePlay and output.playing):
+        DeriveOutputFormat(config, engine)
+        engine.rateRatio = (config.rate * 2048) // engine.source.rate
+    if not keepState:
+        PrepareStart(engine, config.restartLoopOnPlay)
+    output.playing = True
+    output.continuePlay = False
     engine.stopping = False
-    return fmt
 
 
-def StopPlayback(config, engine):
+def CloseOutput(output, engine):
+    if not output.playing:
+        return
+    output.playing = False
+    engine.stopping = False
+
+
+def StopPlayback(output, engine):
     if engine.stopping:
         return
     engine.stopping = True
+    config = output.config
     if not config.softStop:
+        CloseOutput(output, engine)
         return
     half = config.rate // 2
     g = engine.head.next
@@ -661,6 +683,16 @@ def StopPlayback(config, engine):
             g.decayLength = half
             g.decayStep = Div(0x10000000, half)
         g = g.next
+
+
+def TogglePlay(output, engine, keepState):
+    """The Play toggle: stops a playing output unless it is to continue, else starts or continues."""
+    if not output.continuePlay and output.playing and not engine.stopping:
+        StopPlayback(output, engine)
+        return
+    if engine.stopping:
+        output.continuePlay = True
+    StartPlayback(output, engine, keepState)
 
 
 # ---------------------------------------------------------------------------
@@ -776,120 +808,3 @@ def LoadSoundfile(engine, path, outputRate):
     src.channelSelect = 3 if channels == 2 else 1
     BuildAmptable(src)
     engine.rateRatio = (outputRate * 2048) // rate
-
-
-# ---------------------------------------------------------------------------
-# Recording: the 48-byte WAV header and the session
-# ---------------------------------------------------------------------------
-
-def WavHeader(fmt, dataSize):
-    tag, channels, rate, avgBytes, blockAlign, bits, extra = fmt
-    return (b'RIFF' + struct.pack('<I', dataSize + 40) + b'WAVE' + b'fmt ' + struct.pack('<I', 20)
-            + struct.pack('<HHIIHHH', tag, channels, rate, avgBytes, blockAlign, bits, extra)
-            + b'\0\0' + b'data' + struct.pack('<I', dataSize))
-
-
-def ParseAssignment(text):
-    name, sep, value = text.partition('=')
-    if not sep or name not in PARAM_NAMES:
-        raise ValueError(f"bad parameter assignment: {text}")
-    index = PARAM_NAMES.index(name)
-    value = int(value)
-    _, lo, hi, _, _ = SLIDER_TABLE[index]
-    if not lo - 3 <= value <= hi + 1:
-        raise ValueError(f"{name}={value} is outside {lo - 3}..{hi + 1}")
-    return index, value
-
-
-def ParseTimedAssignment(text):
-    frame, sep, assignment = text.partition(':')
-    if not sep:
-        raise ValueError(f"bad timed assignment: {text}")
-    return (int(frame),) + ParseAssignment(assignment)
-
-
-def ParseArguments(argv):
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument('-o', dest='output', required=True)
-    parser.add_argument('--sound')
-    parser.add_argument('--channels', choices=['left', 'right', 'both'])
-    parser.add_argument('--rate', type=int, default=22050)
-    parser.add_argument('--stereo', action='store_true')
-    parser.add_argument('--buffer-frames', type=int, default=4096)
-    parser.add_argument('--frames', type=int)
-    parser.add_argument('--set', action='append', default=[], type=ParseAssignment)
-    parser.add_argument('--at', action='append', default=[], type=ParseTimedAssignment)
-    parser.add_argument('--stop-at', type=int)
-    parser.add_argument('--hard-stop', action='store_true')
-    parser.add_argument('--sync-grain', action='store_true')
-    parser.add_argument('--no-restart-loop', action='store_true')
-    parser.add_argument('--counter-start', type=int, default=0)
-    args = parser.parse_args(argv)
-    if not 8000 <= args.rate <= 48000:
-        parser.error(f"rate {args.rate} is outside 8000..48000")
-    if not 0 <= args.counter_start <= 0xFFFFFFFF:
-        parser.error(f"counter start {args.counter_start} is outside 0..4294967295")
-    if args.buffer_frames < 1:
-        parser.error("buffer frames must be positive")
-    return args
-
-
-def RenderSession(args):
-    """Runs the scripted session; returns the WAV file's bytes."""
-    config = OutputConfig(args.rate, args.stereo, args.buffer_frames,
-                          not args.hard_stop, not args.no_restart_loop)
-    store = InitParameterStore()
-    engine = InitEngine(store)
-    engine.syncGrainToLoop = args.sync_grain
-    if args.sound:
-        LoadSoundfile(engine, args.sound, 22050)
-    if args.channels:
-        if engine.source.channels != 2:
-            raise BadInput("--channels needs a two-channel sound")
-        engine.source.channelSelect = {'left': 1, 'right': 2, 'both': 3}[args.channels]
-    for index, value in args.set:
-        SetFromSlider(store, index, value, config.rate, engine.sampleCounter)
-    fmt = StartPlayback(config, engine)
-    engine.sampleCounter = Wrap32(args.counter_start)   # as after a long run
-
-    totalFrames = args.frames if args.frames is not None else 10 * config.rate
-    bufferCount = -(-totalFrames // config.bufferFrames)
-    pending = list(args.at)
-    stopRequested = False
-    samples = []
-    buffersWritten = 0
-    for k in range(bufferCount):
-        first = k * config.bufferFrames
-        for change in [c for c in pending if c[0] <= first]:
-            SetFromSlider(store, change[1], change[2], config.rate, engine.sampleCounter)
-            pending.remove(change)
-        if args.stop_at is not None and args.stop_at <= first and not stopRequested:
-            stopRequested = True
-            StopPlayback(config, engine)
-            if not config.softStop:
-                break
-        if stopRequested and engine.activeGrainCount == 0:
-            break
-        samples.extend(RenderBuffer(engine, config.bufferFrames))
-        buffersWritten += 1
-    dataSize = fmt[4] * buffersWritten * config.bufferFrames
-    return WavHeader(fmt, dataSize) + struct.pack(f'<{len(samples)}h', *samples)
-
-
-def main(argv):
-    args = ParseArguments(argv)
-    try:
-        wav = RenderSession(args)
-    except SoundfileError as err:
-        print(f"grain_reference: {err}", file=sys.stderr)
-        return 1
-    except BadInput as err:
-        print(f"grain_reference: {err}", file=sys.stderr)
-        return 2
-    with open(args.output, 'wb') as f:
-        f.write(wav)
-    return 0
-
-
-if __name__ == '__main__':
-    sys.exit(main(sys.argv[1:]))
