@@ -2,6 +2,7 @@
 #include "soundfile/wav_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -43,9 +44,9 @@ constexpr uint32_t kMaxSourceRate = 16384000;
 constexpr uint32_t kPhaseUnits = static_cast<uint32_t>(kPhaseOne);
 constexpr uint32_t kMaxFrames = kPhaseUnits;
 // The renderer reads frames F and F+1 behind the data.
-constexpr uint32_t kMinTailFrames = 2;
-// A one-channel source read from its second channel reaches one sample past frame F+1.
-constexpr std::size_t kExtraSamples = 1;
+constexpr uint32_t kTailFrames = 2;
+// The data is read as it lies in the file, little-endian 16-bit samples.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr int kAmptableBlock = 100;       // source frames per amptable entry
 constexpr int32_t kMinMeasuredEntries = 20;
@@ -121,8 +122,10 @@ std::string FindData(std::FILE* file, uint32_t& dataSize) {
     }
 }
 
-// The data chunk as interleaved samples, then a zeroed tail of at least two frames with the
-// guard samples that join the end to the start, then one spare zero sample.
+// The data chunk as interleaved samples, read straight into the block, then two zeroed frames
+// with the guard samples that join the end to the start. The renderer reads frame F+1 at most
+// (and that only from a one-channel sound), so the tail stays two frames long whatever
+// 2^28 mod H is: for a sound of a few frames that remainder is nearly 2^28 frames.
 std::string ReadSamples(std::FILE* file, const std::string& path, uint32_t dataSize, SourceSound& sound) {
     const uint32_t channels = sound.format.channels;
     const uint32_t blockAlign = sound.format.blockAlign;
@@ -132,24 +135,20 @@ std::string ReadSamples(std::FILE* file, const std::string& path, uint32_t dataS
 
     const int32_t unitsPerFrame = static_cast<int32_t>(kPhaseUnits / frames);
     const int32_t divisor = unitsPerFrame + static_cast<int32_t>(channels / 2);
-    const uint32_t tailFrames = std::max(kPhaseUnits % static_cast<uint32_t>(divisor), kMinTailFrames);
-    const uint64_t blockBytes = uint64_t{dataSize} + uint64_t{tailFrames} * blockAlign;
+    const uint64_t blockBytes = uint64_t{dataSize} + kTailFrames * blockAlign;
     if (blockBytes > UINT32_MAX) return std::string(kTooLarge);
 
-    std::unique_ptr<uint8_t[]> bytes;
+    std::vector<int16_t>& samples = sound.loadedSamples;
     try {
-        bytes = std::make_unique_for_overwrite<uint8_t[]>(dataSize);
-        if (!ReadBytes(file, bytes.get(), dataSize)) return "Error reading data from " + path;
-        sound.loadedSamples.assign((blockBytes + 1) / 2 + kExtraSamples, 0);
+        samples.assign((blockBytes + 1) / 2, 0);
     } catch (const std::bad_alloc&) {
         return std::string(kTooLarge);
     }
+    if (!ReadBytes(file, reinterpret_cast<uint8_t*>(samples.data()), dataSize)) return "Error reading data from " + path;
 
-    // Little-endian 16-bit samples; an odd last byte lies behind the whole frames and is cleared.
-    std::vector<int16_t>& samples = sound.loadedSamples;
-    for (std::size_t i = 0; i < dataSize / 2; ++i) samples[i] = static_cast<int16_t>(ReadU16(&bytes[2 * i]));
+    // A partial last frame lies behind the whole frames and is cleared with the tail.
     const std::size_t end = std::size_t{channels} * frames;
-    std::fill_n(samples.begin() + static_cast<std::ptrdiff_t>(end), std::size_t{channels} * tailFrames, int16_t{0});
+    std::fill_n(samples.begin() + static_cast<std::ptrdiff_t>(end), std::size_t{channels} * kTailFrames, int16_t{0});
     samples[end + 1] = static_cast<int16_t>((samples[0] + samples[end]) / 2);
     if (channels == 2) samples[end + 2] = static_cast<int16_t>((samples[end + 1] + samples[1]) / 2);
 

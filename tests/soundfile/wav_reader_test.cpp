@@ -60,7 +60,6 @@ struct Layout {
     uint16_t channels;
     int32_t unitsPerFrame;  // S
     float unitsPerFrameF;   // H
-    int32_t tailFrames;     // E
     int32_t channelSelect;
 };
 
@@ -86,25 +85,25 @@ TEST_P(WavLayoutTest, DataIsKeptAndFollowedByZeroedTailWithGuardSamples) {
     EXPECT_EQ(source().format, (WaveFormat{1, want.channels, 44100, 44100u * 2 * want.channels,
                                            static_cast<uint16_t>(2 * want.channels), 16, 0}));
 
-    // The block: data, E frames (at least two), one spare sample.
+    // The block: data, then two frames.
     const std::vector<int16_t>& block = source().loadedSamples;
     ASSERT_EQ(source().samples, block.data());
-    const std::size_t tail = std::size_t{want.channels} * static_cast<std::size_t>(std::max(want.tailFrames, 2));
-    ASSERT_EQ(block.size(), end + tail + 1);
+    const std::size_t tail = std::size_t{want.channels} * 2;
+    ASSERT_EQ(block.size(), end + tail);
     EXPECT_TRUE(std::equal(data.begin(), data.end(), block.begin()));
 
-    std::vector<int16_t> expectedTail(tail + 1, 0);
+    std::vector<int16_t> expectedTail(tail, 0);
     expectedTail[1] = -3;
     if (want.channels == 2) expectedTail[2] = -3;
     EXPECT_EQ(std::vector<int16_t>(block.begin() + static_cast<std::ptrdiff_t>(end), block.end()), expectedTail);
 }
 
 INSTANTIATE_TEST_SUITE_P(WavReader, WavLayoutTest,
-                         ::testing::Values(Layout{44100, 1, 6086, 6086.0f, 254, 1},
-                                           Layout{44100, 2, 6086, 6087.0f, 4843, 3},
-                                           Layout{65536, 1, 4096, 4096.0f, 0, 1},  // E = 0: still two frames
-                                           Layout{3000, 4, 89478, 89480.0f, 84936, 1},
-                                           Layout{1, 1, 1 << 28, 268435456.0f, 0, 1}));
+                         ::testing::Values(Layout{44100, 1, 6086, 6086.0f, 1},
+                                           Layout{44100, 2, 6086, 6087.0f, 3},
+                                           Layout{65536, 1, 4096, 4096.0f, 1},
+                                           Layout{3000, 4, 89478, 89480.0f, 1},
+                                           Layout{1, 1, 1 << 28, 268435456.0f, 1}));
 
 TEST_F(WavReaderTest, RateRatioFollowsTheOutputFormatRecord) {
     outputFormat.samplesPerSecond = 48000;
