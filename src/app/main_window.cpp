@@ -21,6 +21,7 @@
 #include "patches/bank_controls.h"
 #include "resources/menu_resource.h"
 #include "resources/strings.h"
+#include "settings/io_options_window.h"
 
 namespace morsello {
 
@@ -129,6 +130,11 @@ void MainWindow::showMenuHelp(int id) {
 
 void MainWindow::runMenuCommand(int id) {
     if (ended) return;
+    if (id == kMenuIoOptions) {
+        IOOptionsWindow options(*run, this);
+        options.exec();
+        return;
+    }
     OnMenuCommand(*run, id, [](bool busy) {
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -26,7 +26,7 @@ MenuStates CurrentMenuStates(const Instrument& instrument) {
     states.items = {
         {kMenuLoadSound, !playing, false},
         {kMenuExit, true, false},
-        // The gesture window, the MIDI response and I/O options dialogs and MIDI program changes
+        // The gesture window, the MIDI response dialog and MIDI program changes
         // are not part of the program yet: their items stay greyed.
         {kMenuGestureWindow, false, false},
         {kMenuTestTone, !playing && !testTone, testTone},
@@ -39,7 +39,7 @@ MenuStates CurrentMenuStates(const Instrument& instrument) {
         {kMenuSoftStop, true, instrument.output.softStop},
         {kMenuProgramChange, false, false},
         {kMenuMidiResponse, false, false},
-        {kMenuIoOptions, false, false},
+        {kMenuIoOptions, !playing && !recording, false},
         {kMenuAbout, true, false},
     };
     return states;

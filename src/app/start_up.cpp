@@ -2,6 +2,7 @@
 #include "app/start_up.h"
 
 #include "app/instrument.h"
+#include "midi/midi_device.h"
 #include "output/output_setup.h"
 #include "params/readouts.h"
 #include "patches/bank_lifecycle.h"
@@ -18,6 +19,7 @@ void StartInstrument(Instrument& instrument, const AppDirectories& directories) 
     InitOutput(instrument);
     ChooseSavedOutputDevice(instrument);
     AllocateOutputBuffers(instrument, 0);
+    InitMIDIinput(instrument);
     SetControlText(instrument.platform, kChangeTimeControl, ChangeTimeText(ChangeTime(instrument.params)));
 }
 

@@ -10,7 +10,7 @@ struct Instrument;
 // With the window's controls in place and instrument.platform and instrument.waveOut filled:
 // takes the patches and sound directories, sets up the parameter store and the engine, reads the
 // eight start-up banks and selects the Default Patch, reads the settings, lists the output devices, allocates the
-// output buffers and shows the change time beside its slider. A fatal error on the way has ended
+// output buffers, starts the MIDI input and shows the change time beside its slider. A fatal error on the way has ended
 // the program through the seam.
 void StartInstrument(Instrument& instrument, const AppDirectories& directories);
 

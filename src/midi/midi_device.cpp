@@ -2,6 +2,7 @@
 #include "midi/midi_device.h"
 
 #include "app/instrument.h"
+#include "settings/settings.h"
 
 namespace morsello {
 
@@ -38,6 +39,7 @@ int InitMIDIinput(Instrument& instrument) {
     settings.deviceCount = static_cast<int32_t>(devices.names.size());
     if (settings.selectedDevice < kNoMidiDevice || settings.selectedDevice >= settings.deviceCount)
         settings.selectedDevice = 0;
+    ChooseSavedMidiDevice(instrument);
     if (settings.channel < kOmni || settings.channel > 16) settings.channel = 1;
     return OpenMIDIinput(instrument);
 }

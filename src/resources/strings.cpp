@@ -74,6 +74,7 @@ constexpr std::array kStringTable = {
     StringEntry{5035, "MIDI response (5)"},
     StringEntry{5036, "MIDI response (6)"},
     StringEntry{5040, "Output device %s not found: using the default"},
+    StringEntry{5041, "MIDI input device %s not found: using %s"},
     // Menu help texts: the number is the menu item's command id.
     StringEntry{40001, "Load a 16-bit WAV soundfile into memory for chopping"},
     StringEntry{40003, "Quits program"},

@@ -29,4 +29,9 @@ int WriteSettings(Instrument& instrument);
 // selects that device; one that is gone selects the default device and says so in the status bar.
 void ChooseSavedOutputDevice(Instrument& instrument);
 
+// While the MIDI input starts, once its device list is there and the stored position has been
+// brought into range: a saved MIDI device name in the list selects that device; one that is gone
+// leaves the stored position and says so in the status bar.
+void ChooseSavedMidiDevice(Instrument& instrument);
+
 }  // namespace morsello

@@ -28,6 +28,7 @@ struct SettingsStore {
 // The device names a store held at start-up, until the device lists are there to look them up.
 struct SavedDeviceNames {
     std::optional<std::string> output;  // empty text: the system's default output
+    std::optional<std::string> midi;    // empty text: "None" or no name; the stored position counts
 };
 
 }  // namespace morsello

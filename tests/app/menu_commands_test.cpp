@@ -54,7 +54,7 @@ TEST_F(AppTest, MenuStatesAtStartUp) {
         {kMenuTestTone, false, true},      {kMenuLeftChannel, true, false},  {kMenuRightChannel, true, false},
         {kMenuOutputStereo, true, false},  {kMenuNumberedFiles, true, false}, {kMenuSyncGrain, true, false},
         {kMenuRestartLoop, true, true},    {kMenuSoftStop, true, true},      {kMenuProgramChange, false, false},
-        {kMenuMidiResponse, false, false}, {kMenuIoOptions, false, false},   {kMenuAbout, true, false},
+        {kMenuMidiResponse, false, false}, {kMenuIoOptions, true, false},    {kMenuAbout, true, false},
     };
     ASSERT_EQ(states.items.size(), std::size(expected));
     for (std::size_t i = 0; i < states.items.size(); ++i) {
@@ -209,7 +209,7 @@ TEST_F(AppTest, AboutShowsItsBox) {
 }
 
 TEST_F(AppTest, CommandsOfLaterDialogsAndUnknownIdsDoNothing) {
-    for (const int id : {0, 1, 40002, kMenuIoOptions, kMenuGestureWindow, kMenuProgramChange, kMenuMidiResponse}) {
+    for (const int id : {0, 1, 40002, kMenuGestureWindow, kMenuProgramChange, kMenuMidiResponse}) {
         OnMenuCommand(*instrument, id);
     }
     EXPECT_TRUE(platform.messages.empty());

@@ -49,8 +49,9 @@ TEST_F(WindowTest, TheRulesRunEachTimeTheMenuOpensWhilePlayingAndRecording) {
     EXPECT_EQ(state(kMenuOutputStereo), (ItemState{true, false}));
     EXPECT_EQ(state(kMenuSoftStop), (ItemState{true, true}));
     EXPECT_FALSE(window->menu().inputStereo->menuAction()->isEnabled());
-    for (const int later : {kMenuGestureWindow, kMenuProgramChange, kMenuMidiResponse, kMenuIoOptions})
+    for (const int later : {kMenuGestureWindow, kMenuProgramChange, kMenuMidiResponse})
         EXPECT_FALSE(Item(later)->isEnabled()) << later;
+    EXPECT_TRUE(Item(kMenuIoOptions)->isEnabled());
 
     QTest::mouseClick(Control<QAbstractButton>(1031), Qt::LeftButton);
     ASSERT_TRUE(in().play.playing);
@@ -61,6 +62,7 @@ TEST_F(WindowTest, TheRulesRunEachTimeTheMenuOpensWhilePlayingAndRecording) {
     OpenMenu(Popup(1));
     EXPECT_FALSE(Item(kMenuOutputStereo)->isEnabled());
     EXPECT_TRUE(Item(kMenuNumberedFiles)->isEnabled());
+    EXPECT_FALSE(Item(kMenuIoOptions)->isEnabled());
 
     QTest::mouseClick(Control<QAbstractButton>(1032), Qt::LeftButton);
     ASSERT_TRUE(in().recording.recording);
@@ -79,12 +81,14 @@ TEST_F(WindowTest, TheRulesRunEachTimeTheMenuOpensWhilePlayingAndRecording) {
     EXPECT_TRUE(Item(kMenuLoadSound)->isEnabled());
     OpenMenu(Popup(1));
     EXPECT_FALSE(Item(kMenuOutputStereo)->isEnabled());  // still recording
+    EXPECT_FALSE(Item(kMenuIoOptions)->isEnabled());
 
     QTest::mouseClick(Control<QAbstractButton>(1032), Qt::LeftButton);
     EXPECT_FALSE(in().recording.recording);
     OpenMenu(Popup(1));
     EXPECT_EQ(state(kMenuOutputStereo), (ItemState{true, false}));
     EXPECT_EQ(state(kMenuNumberedFiles), (ItemState{true, false}));
+    EXPECT_TRUE(Item(kMenuIoOptions)->isEnabled());
 }
 
 TEST_F(WindowTest, ToggledOptionsShowTheirChecksNextTimeTheMenuOpens) {

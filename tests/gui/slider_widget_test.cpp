@@ -85,6 +85,7 @@ TEST_F(WindowTest, DraggingCoversMinToMaxMinusOne) {
 }
 
 TEST_F(WindowTest, ADragWithTheMouseEndsWithTheHelpText) {
+    SetStatusText(in().platform, kMessagePane, "");  // what start-up left there
     SliderWidget* slider = Slider(1523);
     const QPoint thumb = PointOf(slider, QStyle::SC_ScrollBarSlider);
     QTest::mousePress(slider, Qt::LeftButton, {}, thumb);

@@ -10,6 +10,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_wave_out.h"
 #include "support/memory_settings.h"
+#include "midi/midi_fixture.h"
 #include "support/wav_files.h"
 
 namespace morsello {
@@ -22,16 +23,20 @@ using testing::TempDir;
 
 // A fresh instrument started over a settings store, as the program starts.
 struct StartedRun {
-    explicit StartedRun(MemorySettings& stored, WaveOutDevices devices = FakeWaveOut{}.devices) {
+    explicit StartedRun(MemorySettings& stored, WaveOutDevices devices = FakeWaveOut{}.devices,
+                        MidiInDevices midiDevices = testing::FakeMidiIn{}.devices) {
         device.devices = std::move(devices);
+        keyboard.devices = std::move(midiDevices);
         instrument->platform = platform.Seam();
         instrument->waveOut = device.Table();
+        instrument->midiIn = keyboard.Table();
         instrument->settings = stored.Store();
         const std::string root = dir.path.string();
         StartInstrument(*instrument, {root + "/", root + "/", root});
     }
     FakePlatform platform;
     FakeWaveOut device;
+    testing::FakeMidiIn keyboard;
     TempDir dir;
     std::unique_ptr<Instrument> instrument = std::make_unique<Instrument>();
 };
@@ -212,6 +217,82 @@ TEST(Settings, ExitWritesTheSettings) {
     run.instrument->output.rate = 16000;
     ExitCommand(*run.instrument);
     EXPECT_EQ(stored.words["Sample rate"], 16000u);
+}
+
+TEST(Settings, MidiSettingsHaveTheirDefaultsAndComeBack) {
+    MemorySettings stored;
+    {
+        StartedRun first(stored);
+        const MidiSettings& midi = first.instrument->midi.settings;
+        EXPECT_EQ(midi.selectedDevice, 0);
+        EXPECT_EQ(midi.channel, kOmni);
+        EXPECT_TRUE(midi.moveSliders);
+        EXPECT_TRUE(midi.monitorInput);
+        EXPECT_EQ(midi.response, (MidiResponse{1837, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(first.keyboard.calls.front(), "open 0");
+
+        MidiSettings& changed = first.instrument->midi.settings;
+        changed.selectedDevice = 1;
+        changed.channel = 16;
+        changed.moveSliders = false;
+        changed.response = {1837, 0x4000103, 0, 0, 0, 0, 0x2000201};
+        WriteSettings(*first.instrument);
+    }
+    EXPECT_EQ(stored.words["MIDI input device"], 1u);
+    EXPECT_EQ(stored.words["MIDI input channel"], 16u);
+    EXPECT_EQ(stored.words["MIDI monitor"], 2u);
+    EXPECT_EQ(stored.words["MIDI response (1)"], 0x4000103u);
+    EXPECT_EQ(stored.words["MIDI response (6)"], 0x2000201u);
+    EXPECT_EQ(stored.texts["MIDI input device name"], "JACK: keys");
+
+    StartedRun second(stored);
+    const MidiSettings& midi = second.instrument->midi.settings;
+    EXPECT_EQ(midi.selectedDevice, 1);
+    EXPECT_EQ(midi.channel, 16);
+    EXPECT_FALSE(midi.moveSliders);
+    EXPECT_TRUE(midi.monitorInput);
+    EXPECT_EQ(midi.response, (MidiResponse{1837, 0x4000103, 0, 0, 0, 0, 0x2000201}));
+    EXPECT_EQ(second.keyboard.calls.front(), "open 1");
+}
+
+// Program changes are switched in the menu, which changes only the decoded field.
+TEST(Settings, TheNoteResponseIsSavedWithTheProgramChangeSwitch) {
+    MemorySettings stored;
+    StartedRun run(stored);
+    run.instrument->midi.settings.programChange = 0;
+    WriteSettings(*run.instrument);
+    EXPECT_EQ(stored.words["MIDI response (0)"], 1837u - 32);
+    run.instrument->midi.settings.programChange = kProgramChange;
+    run.instrument->midi.settings.response[0] = 1837 - 32;
+    WriteSettings(*run.instrument);
+    EXPECT_EQ(stored.words["MIDI response (0)"], 1837u);
+}
+
+TEST(Settings, TheMidiDeviceIsFoundByNameOrKeepsItsStoredPlace) {
+    const MidiInDevices plugged{{"ALSA: Other:0", "JACK: keys", "ALSA: Keys:0"}, {}};
+    struct Case {
+        std::optional<std::string> savedName;
+        uint32_t storedPosition;
+        std::string opened;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"ALSA: Keys:0", 0, "open 2", ""},
+        {"JACK: keys", 2, "open 1", ""},
+        {"ALSA: Gone:0", 1, "open 1", "MIDI input device ALSA: Gone:0 not found: using JACK: keys"},
+        {"ALSA: Gone:0", 7, "open 0", "MIDI input device ALSA: Gone:0 not found: using ALSA: Other:0"},
+        {"", 0xFFFFFFFF, "", ""},  // "None"
+        {std::nullopt, 2, "open 2", ""},
+    };
+    for (const Case& c : cases) {
+        MemorySettings stored;
+        if (c.savedName) stored.texts["MIDI input device name"] = *c.savedName;
+        stored.words["MIDI input device"] = c.storedPosition;
+        StartedRun run(stored, FakeWaveOut{}.devices, plugged);
+        SCOPED_TRACE(c.savedName.value_or("(none)"));
+        EXPECT_EQ(run.keyboard.calls.empty() ? "" : run.keyboard.calls.front(), c.opened);
+        EXPECT_EQ(run.platform.statusText[kMessagePane], c.status);
+    }
 }
 
 TEST(Settings, WithoutAStoreTheSettingsStayAsTheyAre) {
