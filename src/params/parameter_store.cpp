@@ -51,11 +51,12 @@ void SetFromSlider(ParameterStore& store, ParamId id, int32_t value, RampClock c
 // The end and the counter are wrapping 32-bit frame counts, so frames left is their 32-bit
 // difference: a glide that runs across a wrap of the counter moves and lands as any other. 2^31
 // frames after a ramp's end that difference turns positive again; a landed ramp has no step left,
-// so those ticks add nothing and at most land it once more on its target.
+// so those ticks add nothing and at most land it once more on its target. A glide shorter than a
+// tick can end between two ticks; it still has its step then, and lands at the first tick after.
 void AdvanceRamps(ParameterStore& store, int32_t sampleCounter) {
     for (Ramp& ramp : store.ramps) {
         const int32_t left = WrapSub(ramp.endSample, sampleCounter);
-        if (left < 0) continue;  // over
+        if (left < 0 && ramp.step == 0.0f) continue;  // over, and landed
         if (left < kTickFrames) {
             ramp.current = static_cast<float>(ramp.target);  // last tick lands on the target
             ramp.step = 0.0f;

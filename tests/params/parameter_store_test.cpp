@@ -126,6 +126,21 @@ TEST(SettleAll, JumpsEveryRampToItsTarget) {
     }
 }
 
+// A glide shorter than a tick (a MIDI pitch glide of 0.01 s is 79 frames at 8000 Hz) lands at
+// the next tick, whether that tick comes before its end or after it.
+TEST(AdvanceRamps, AGlideShorterThanATickLandsAtTheNextTick) {
+    for (const int32_t nextTick : {1050, 1089, 1090, 1109}) {
+        ParameterStore store;
+        InitParameterStore(store);
+        Glide(store, ParamId::GrainPitch, 9000, 0.64f, RampClock{8000, 1010});
+        ASSERT_EQ(store.ramps[Index(ParamId::GrainPitch)].endSample, 1089);
+        AdvanceRamps(store, nextTick);
+        EXPECT_EQ(Current(store, ParamId::GrainPitch), 9000.0f) << "tick at " << nextTick;
+        AdvanceRamps(store, nextTick + 100);
+        EXPECT_EQ(Current(store, ParamId::GrainPitch), 9000.0f) << "tick at " << nextTick + 100;
+    }
+}
+
 // The frame counter is a wrapping 32-bit count: 2^31 frames are 12.4 hours at 48000 Hz.
 // A glide's end is compared with it as 32-bit counts, so a glide that ends before the counter
 // wraps stays on its target after it, and one that runs across the wrap moves and lands as any

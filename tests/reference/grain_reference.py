@@ -141,10 +141,11 @@ def SetFromSlider(store, index, value, rate, sampleCounter):
 
 
 def AdvanceRamps(store, counter):
-    """The end and the counter are 32-bit counts: frames left is their difference modulo 2^32."""
+    """The end and the counter are 32-bit counts: frames left is their difference modulo 2^32.
+    A ramp past its end that still has a step (it ended between two ticks) lands now."""
     for ramp in store.ramps:
         left = Wrap32(ramp.endSample - counter)
-        if left < 0:
+        if left < 0 and ramp.step == 0.0:
             continue
         if left < 100:
             ramp.current = F32(float(ramp.target))
