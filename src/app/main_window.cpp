@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QShortcut>
+#include <QShortcutEvent>
 
 #include "app/instrument.h"
 #include "app/menu_commands.h"
@@ -31,6 +32,17 @@ namespace {
 QEvent::Type RenderEventType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
+}
+
+// A control's mnemonic (Alt and its underlined letter) clicks it at once. Qt would show the button
+// pressed for 100 ms first and click when that timer fires; while the renderer is behind, the
+// timer waits for the next buffer to be rendered, so Alt+S would stop a render later than a
+// click on Stop. A mnemonic that several controls share is left to Qt, which moves the focus.
+bool ClickForMnemonic(QAbstractButton& button, const QShortcutEvent& shortcut) {
+    if (shortcut.isAmbiguous()) return false;
+    if (button.isCheckable() && (button.focusPolicy() & Qt::ClickFocus)) button.setFocus(Qt::ShortcutFocusReason);
+    button.click();
+    return true;
 }
 
 }  // namespace
@@ -80,9 +92,11 @@ void MainWindow::connectControls() {
         });
     }
     for (const auto& [id, widget] : controls.byId) {
-        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             connect(button, &QAbstractButton::clicked, this,
                     [this, id = id] { onControlEvent(id, ControlNotification::Clicked); });
+            button->installEventFilter(this);  // for its mnemonic
+        }
     }
     // The edit's text set by the program is no typing: only textEdited counts. Leaving the edit
     // is seen by the event filter.
@@ -109,6 +123,10 @@ void MainWindow::connectMenu() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Shortcut) {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (button && ClickForMnemonic(*button, static_cast<const QShortcutEvent&>(*event))) return true;
+    }
     auto* menu = qobject_cast<QMenu*>(watched);
     if (menu && event->type() == QEvent::MouseMove) {
         const QAction* action = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());

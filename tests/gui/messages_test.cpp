@@ -110,10 +110,11 @@ TEST_F(WindowTest, AnOpenThatFailsReleasesPlay) {
 }
 
 // The ways of stopping playback that must not wait for a renderer that has fallen behind.
-enum class StopInput { HoldQ, Escape, ClickStop };
+// StopMnemonic is Alt+S, the mnemonic of the Play control while it shows "&Stop".
+enum class StopInput { HoldQ, Escape, ClickStop, StopMnemonic };
 
 std::string StopInputName(const ::testing::TestParamInfo<StopInput>& info) {
-    constexpr std::array<const char*, 3> kNames = {"HoldQ", "Escape", "ClickStop"};
+    constexpr std::array<const char*, 4> kNames = {"HoldQ", "Escape", "ClickStop", "StopMnemonic"};
     return kNames[static_cast<std::size_t>(info.param)];
 }
 
@@ -124,6 +125,7 @@ protected:
         switch (GetParam()) {
             case StopInput::HoldQ: PostKey(Qt::Key_Q, Qt::NoModifier, "q"); break;
             case StopInput::Escape: PostKey(Qt::Key_Escape, Qt::NoModifier, "\x1b"); break;
+            case StopInput::StopMnemonic: PostKey(Qt::Key_S, Qt::AltModifier, "s"); break;
             case StopInput::ClickStop: {
                 auto* play = Control<QAbstractButton>(1031);
                 const QPointF centre = QRectF(play->rect()).center();
@@ -168,7 +170,8 @@ TEST_P(BacklogTest, InputBehindABacklogOfBufferReturnsActsAfterAtMostOneRender) 
 }
 
 INSTANTIATE_TEST_SUITE_P(StopInputs, BacklogTest,
-                         ::testing::Values(StopInput::HoldQ, StopInput::Escape, StopInput::ClickStop),
+                         ::testing::Values(StopInput::HoldQ, StopInput::Escape, StopInput::ClickStop,
+                                           StopInput::StopMnemonic),
                          StopInputName);
 
 }  // namespace
