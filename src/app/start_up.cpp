@@ -17,9 +17,10 @@ void StartInstrument(Instrument& instrument, const AppDirectories& directories) 
     ReadStartupBanks(instrument);
     ReadSettings(instrument);
     InitOutput(instrument);
-    ChooseSavedOutputDevice(instrument);
     AllocateOutputBuffers(instrument, 0);
     InitMIDIinput(instrument);
+    // After the MIDI input's own start-up text, so that a missing device's note is what stays.
+    ChooseSavedOutputDevice(instrument);
     SetControlText(instrument.platform, kChangeTimeControl, ChangeTimeText(ChangeTime(instrument.params)));
 }
 
