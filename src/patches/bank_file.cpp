@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <vector>
 
+#include "app/regular_file.h"
 #include "patches/bank_controls.h"
 #include "patches/bank_format.h"
 #include "patches/replace_file.h"
@@ -19,6 +19,18 @@ namespace {
 
 constexpr std::string_view kFileError = "File error";
 constexpr std::string_view kFileManagement = "File management";
+
+std::string NotABank(const std::string& path) { return path + "\nis not a valid Morsello patch bank file"; }
+
+// The file as it was when opened.
+bool ReadWhole(RegularFile& file, std::vector<uint8_t>& bytes) {
+    try {
+        bytes.resize(file.size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return ReadExactly(file, bytes.data(), file.size);
+}
 
 bool FileExists(const std::string& path) {
     std::error_code ignored;
@@ -49,9 +61,13 @@ int WriteEmptyBank(const PlatformSeam& seam, const std::string& patchesDirectory
 int ReadPatchBank(const PlatformSeam& seam, const std::string& path, BankRecord& bank, int32_t* limitedValues) {
     std::vector<uint8_t> bytes;
     {
-        std::ifstream in(path, std::ios::binary);
-        if (!in.is_open()) return 0;
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        RegularFile file;
+        const OpenOutcome opened = OpenRegularFile(path, file);
+        if (opened == OpenOutcome::Missing) return 0;
+        if (opened == OpenOutcome::NotRegular || !ReadWhole(file, bytes)) {
+            ShowMessage(seam, kFileError, NotABank(path));
+            return 0;
+        }
     }
     DecodedBank decoded;
     switch (DecodeBank(bytes, decoded)) {
@@ -66,7 +82,7 @@ int ReadPatchBank(const PlatformSeam& seam, const std::string& path, BankRecord&
             ShowMessage(seam, kFileError, path + " is empty. File deleted.");
             return 0;
         case BankFileContent::NotValid:
-            ShowMessage(seam, kFileError, path + "\nis not a valid Morsello patch bank file");
+            ShowMessage(seam, kFileError, NotABank(path));
             return 0;
     }
     return 0;

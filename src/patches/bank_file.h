@@ -15,8 +15,8 @@ constexpr std::string_view kSaveThePatches = "Save the patches!";
 
 // Fills the bank's patches, patchCount and filePath from the file at path and returns 1; a stored value that
 // its slider cannot reach is limited to what it can (counted in limitedValues when given). A file
-// that cannot be opened returns 0 silently; a file that is not a bank file, or holds no patch (it
-// is then deleted), returns 0 after a "File error" box. On 0 the bank is unchanged. The caller
+// that cannot be opened returns 0 silently; a file that is not a bank file (a directory, FIFO or
+// device among them), or holds no patch (it is then deleted), returns 0 after a "File error" box. On 0 the bank is unchanged. The caller
 // sets the name, modified and the selection, and tells of limited values.
 int ReadPatchBank(const PlatformSeam& seam, const std::string& path, BankRecord& bank,
                   int32_t* limitedValues = nullptr);

@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdio>
-#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
 
 #include "app/little_endian.h"
+#include "app/regular_file.h"
 #include "engine/fixed_point.h"
 
 namespace morsello {
@@ -63,33 +62,22 @@ bool HasTag(const uint8_t* bytes, std::string_view tag) {
     return std::equal(tag.begin(), tag.end(), bytes, [](char c, uint8_t b) { return static_cast<uint8_t>(c) == b; });
 }
 
-bool ReadBytes(std::FILE* file, uint8_t* into, std::size_t count) {
-    return std::fread(into, 1, count, file) == count;
-}
-
 // Chunk sizes are followed by a pad byte when odd.
-bool SkipChunk(std::FILE* file, uint64_t size) {
-    return std::fseek(file, static_cast<long>(size + (size & 1)), SEEK_CUR) == 0;
-}
+bool SkipChunk(RegularFile& file, uint64_t size) { return SkipBytes(file, size + (size & 1)); }
 
 std::string NotWav(const std::string& path) { return "Error: " + path + " is not a WAV file"; }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 // Reads the lead and the format chunk's fields; positions the file behind the format chunk.
-std::string ReadFormat(std::FILE* file, const std::string& path, WaveFormat& format) {
+std::string ReadFormat(RegularFile& file, const std::string& path, WaveFormat& format) {
     uint8_t lead[kLeadSize];
-    if (!ReadBytes(file, lead, kLeadSize) || !HasTag(lead + kRiffTagAt, "RIFF") ||
+    if (!ReadExactly(file, lead, kLeadSize) || !HasTag(lead + kRiffTagAt, "RIFF") ||
         !HasTag(lead + kWaveTagAt, "WAVE") || !HasTag(lead + kFmtTagAt, "fmt ")) {
         return NotWav(path);
     }
     const uint32_t formatSize = ReadU32(lead + kFmtSizeAt);
     if (formatSize < kFormatFieldsSize) return "Error: Format block too short";
     uint8_t fields[kFormatFieldsSize];
-    if (!ReadBytes(file, fields, kFormatFieldsSize)) return NotWav(path);
+    if (!ReadExactly(file, fields, kFormatFieldsSize)) return NotWav(path);
     if (ReadU16(fields + kBitsAt) != kSupportedBits) return "Error: Only 16-bit sound files supported";
     if (ReadU16(fields + kFormatTagAt) != kPcmTag) return "Error: Unsupported wave file type";
 
@@ -109,10 +97,10 @@ std::string ReadFormat(std::FILE* file, const std::string& path, WaveFormat& for
 }
 
 // Walks the chunks behind the format chunk up to the "data" header; returns its size in dataSize.
-std::string FindData(std::FILE* file, uint32_t& dataSize) {
+std::string FindData(RegularFile& file, uint32_t& dataSize) {
     for (;;) {
         uint8_t header[kChunkHeaderSize];
-        if (!ReadBytes(file, header, kChunkHeaderSize)) return "Error: Could not find sound data block";
+        if (!ReadExactly(file, header, kChunkHeaderSize)) return "Error: Could not find sound data block";
         const uint32_t size = ReadU32(header + kChunkSizeAt);
         if (HasTag(header, "data")) {
             dataSize = size;
@@ -126,7 +114,7 @@ std::string FindData(std::FILE* file, uint32_t& dataSize) {
 // with the guard samples that join the end to the start. The renderer reads frame F+1 at most
 // (and that only from a one-channel sound), so the tail stays two frames long whatever
 // 2^28 mod H is: for a sound of a few frames that remainder is nearly 2^28 frames.
-std::string ReadSamples(std::FILE* file, const std::string& path, uint32_t dataSize, SourceSound& sound) {
+std::string ReadSamples(RegularFile& file, const std::string& path, uint32_t dataSize, SourceSound& sound) {
     const uint32_t channels = sound.format.channels;
     const uint32_t blockAlign = sound.format.blockAlign;
     const uint32_t frames = dataSize / blockAlign;
@@ -137,6 +125,8 @@ std::string ReadSamples(std::FILE* file, const std::string& path, uint32_t dataS
     const int32_t divisor = unitsPerFrame + static_cast<int32_t>(channels / 2);
     const uint64_t blockBytes = uint64_t{dataSize} + kTailFrames * blockAlign;
     if (blockBytes > UINT32_MAX) return std::string(kTooLarge);
+    // No block is taken for data that the file does not hold.
+    if (dataSize > BytesLeft(file)) return "Error reading data from " + path;
 
     std::vector<int16_t>& samples = sound.loadedSamples;
     try {
@@ -144,7 +134,7 @@ std::string ReadSamples(std::FILE* file, const std::string& path, uint32_t dataS
     } catch (const std::bad_alloc&) {
         return std::string(kTooLarge);
     }
-    if (!ReadBytes(file, reinterpret_cast<uint8_t*>(samples.data()), dataSize)) return "Error reading data from " + path;
+    if (!ReadExactly(file, samples.data(), dataSize)) return "Error reading data from " + path;
 
     // A partial last frame lies behind the whole frames and is cleared with the tail.
     const std::size_t end = std::size_t{channels} * frames;
@@ -163,19 +153,24 @@ std::string ReadSamples(std::FILE* file, const std::string& path, uint32_t dataS
 
 // Everything a load does up to the engine fields; an empty result means success.
 std::string ReadSource(GrainEngine& engine, uint32_t outputRate, const std::string& path) {
-    const File file(std::fopen(path.c_str(), "rb"));
-    if (!file) return "Error: Could not open " + path;
+    RegularFile file;
+    switch (OpenRegularFile(path, file)) {
+        case OpenOutcome::Opened: break;
+        case OpenOutcome::Missing: return "Error: Could not open " + path;
+        // Nothing to read a WAV file's first bytes from.
+        case OpenOutcome::NotRegular: return NotWav(path);
+    }
 
     SourceSound loaded;
     loaded.format = engine.source.format;
-    if (std::string error = ReadFormat(file.get(), path, loaded.format); !error.empty()) return error;
+    if (std::string error = ReadFormat(file, path, loaded.format); !error.empty()) return error;
     uint32_t dataSize = 0;
-    if (std::string error = FindData(file.get(), dataSize); !error.empty()) return error;
+    if (std::string error = FindData(file, dataSize); !error.empty()) return error;
     if (dataSize == 0) return "Error: Empty data block";
 
     // The previous block goes before the new one is taken; the tone stands in meanwhile.
     UseTestTone(engine.source, engine.tables, false);
-    if (std::string error = ReadSamples(file.get(), path, dataSize, loaded); !error.empty()) return error;
+    if (std::string error = ReadSamples(file, path, dataSize, loaded); !error.empty()) return error;
     if (std::string error; !BuildAmptable(loaded, error)) return error;
 
     engine.source = std::move(loaded);

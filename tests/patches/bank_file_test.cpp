@@ -12,6 +12,7 @@
 
 #include "patches/bank_controls.h"
 #include "patch_fixture.h"
+#include "support/special_files.h"
 #include "support/unprivileged.h"
 
 namespace morsello {
@@ -338,6 +339,22 @@ TEST_F(BankFileTest, AFileThatIsNotAWholeBankIsRefusedAndTheBankKept) {
         ExpectRefused(path, path + "\nis not a valid Morsello patch bank file");
         EXPECT_TRUE(fs::exists(path));
     }
+}
+
+// A directory or a FIFO would throw or block the reader, /dev/zero would be read without end.
+TEST_F(BankFileTest, WhatIsNotARegularFileIsRefusedAndTheBankKept) {
+    testing::SpecialFiles special;
+    for (const testing::SpecialFile& f : special.files) {
+        SCOPED_TRACE(f.name);
+        ExpectRefused(f.path, f.path + "\nis not a valid Morsello patch bank file");
+    }
+    // A symlink to a bank file is read like the file.
+    const std::string file = dir.Write("Real.mbk", BankFile(2));
+    const std::string link = BankPath("Link");
+    fs::create_symlink(file, link);
+    BankRecord record;
+    EXPECT_EQ(Read(link, record), 1);
+    EXPECT_EQ(record.patchCount, 2);
 }
 
 TEST_F(BankFileTest, ValuesNoSliderReachesAreLimitedAndNothingElseIsLost) {

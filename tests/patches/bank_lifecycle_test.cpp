@@ -3,6 +3,7 @@
 #include "patches/bank_lifecycle.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -56,6 +57,36 @@ TEST_F(StartupTest, LetterFilesFillTheirBanksAndTheDefaultPatchIsCurrent) {
     EXPECT_EQ(platform.controlText.at(kBankNameEdit), "A");
     EXPECT_EQ(platform.controlText.at(SlotButton(2)), "Patch 2");
     EXPECT_EQ(platform.controlText.at(SlotButton(3)), "Slot 3");
+}
+
+// A letter file that is a directory, a FIFO or a device is reported; start-up goes on with the
+// other banks, and a symlink to a bank file stands for it.
+TEST_F(StartupTest, LetterFilesThatAreNotRegularFilesAreReportedAndTheRestIsRead) {
+    const fs::path folder = dir.path / "A.mbk";
+    fs::create_directory(folder);
+    const fs::path fifo = dir.path / "B.mbk";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir.path / "C.mbk");
+    dir.Write("real.mbk", BankFile(3));
+    fs::create_symlink(dir.path / "real.mbk", dir.path / "D.mbk");
+    dir.Write("E.mbk", BankFile(1));
+
+    ReadStartupBanks(*instrument);
+    for (const int b : {0, 1, 2}) {
+        EXPECT_EQ(bank(b).name, "") << b;
+        EXPECT_EQ(bank(b).patchCount, 0) << b;
+    }
+    EXPECT_EQ(bank(3).name, "D");
+    EXPECT_EQ(bank(3).patchCount, 3);
+    EXPECT_EQ(bank(4).patchCount, 1);
+    std::vector<std::string> texts;
+    for (const testing::ShownMessage& m : platform.messages) texts.push_back(m.title + ": " + m.text);
+    const auto refused = [](const fs::path& path) {
+        return "File error: " + path.string() + "\nis not a valid Morsello patch bank file";
+    };
+    EXPECT_EQ(texts, (std::vector<std::string>{refused(folder), refused(fifo), refused(dir.path / "C.mbk")}));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(StartupTest, TheMessagePaneTellsOfEachBankWithValuesOutOfRange) {

@@ -19,6 +19,7 @@
 #include "render/render_test_support.h"
 #include "soundfile/wav_reader.h"
 #include "support/fake_platform.h"
+#include "support/special_files.h"
 
 namespace morsello::testing {
 namespace {
@@ -103,6 +104,29 @@ TEST_F(RenderTool, RenderIsQuietOffATerminalAndWritesWhatTheSessionRenders) {
     ASSERT_EQ(RunInProcess(words).result.exitCode, kExitSuccess);
     EXPECT_EQ(ReadFileBytes(OutPath()), ReadFileBytes(inProcessPath));
     EXPECT_EQ(ReadFileBytes(OutPath()).size(), 48u + 11 * 4096 * 4);  // 44100 frames in 11 buffers
+}
+
+// A sound or bank file that is not a regular file is refused at once: nothing waits for a FIFO's
+// writer or reads /dev/zero without end.
+TEST_F(RenderTool, SoundAndBankFilesThatAreNotRegularFilesFailAtOnce) {
+    SpecialFiles special;
+    std::vector<std::vector<std::string>> cases;
+    for (const SpecialFile& f : special.files) {
+        cases.push_back({"--sound", f.path});
+        cases.push_back({"--patch", f.path + ":1"});
+    }
+    for (const std::vector<std::string>& c : cases) {
+        SCOPED_TRACE(c[0] + " " + c[1]);
+        std::vector<std::string> words = {"-o", OutPath(), "--frames", "100"};
+        words.insert(words.end(), c.begin(), c.end());
+        const ToolRun run = RunTool(words, dir, "timeout 60 ");
+        EXPECT_EQ(run.exitCode, kExitFailure);
+        const std::string path = c[1].substr(0, c[1].size() - (c[0] == "--patch" ? 2 : 0));
+        const std::string expected = c[0] == "--sound" ? "Soundfile error: Error: " + path + " is not a WAV file"
+                                                       : "File error: " + path + " is not a valid Morsello patch bank file";
+        EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(OutPath()));
+    }
 }
 
 // The header's sizes follow the data while the file is written: a render killed mid-way leaves a

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/special_files.h"
 #include "support/wav_files.h"
 
 namespace morsello {
@@ -249,6 +250,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"BlockBeyond32Bits", DataOnly({.blockAlign = 65534}, 0xFFFF0000u, 10),
                 "Memory allocation error - sound file too large"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO would block the load, /dev/zero would be read without end; a symlink to a WAV file loads.
+TEST_F(WavReaderTest, WhatIsNotARegularFileIsNotAWavFile) {
+    testing::SpecialFiles special;
+    for (const testing::SpecialFile& f : special.files) {
+        SCOPED_TRACE(f.name);
+        platform.messages.clear();
+        ASSERT_EQ(LoadBytes(PcmWav(Pattern(500))), 1);
+        EXPECT_EQ(Load(f.path), 0);
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_EQ(platform.messages[0].title, "Soundfile error");
+        EXPECT_EQ(platform.messages[0].text, "Error: " + f.path + " is not a WAV file");
+        EXPECT_TRUE(IsTestTone(source(), engine->tables));
+    }
+    const std::string file = dir.Write("real.wav", PcmWav(Pattern(500)));
+    std::filesystem::create_symlink(file, dir.path / "link.wav");
+    EXPECT_EQ(Load((dir.path / "link.wav").string()), 1);
+    EXPECT_EQ(source().frames, 500);
+}
 
 // Loudness tables built directly on a source in memory.
 SourceSound MakeSound(const std::vector<int16_t>& samples, int16_t channels, uint32_t rate) {
