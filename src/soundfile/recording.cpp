@@ -88,7 +88,7 @@ void ShowRecordingEnded(const PlatformSeam& seam) {
     SetControlCheck(seam, kGestureRecordControl, false);
 }
 
-// A short write: the file is closed and the recording ends.
+// A short write: the file is closed and the recording ends, on the switches too.
 void FailWrite(Recording& recording, const PlatformSeam& seam) {
     CloseFile(recording);
     ShowRecordingEnded(seam);
@@ -130,8 +130,7 @@ int OpenRecording(Recording& recording, const PlatformSeam& seam, const std::str
     recording.buffersWritten = 0;
     recording.framesSinceSizes = 0;
     if (!WriteHeader(recording)) {
-        CloseFile(recording);
-        ShowMessage(seam, kErrorTitle, "Error writing soundfile");
+        FailWrite(recording, seam);
         return 0;
     }
     return 1;
@@ -152,10 +151,9 @@ void RecordBuffer(Recording& recording, const PlatformSeam& seam, const WaveForm
         // The buffers written whole stay readable: a rewrite in place needs no room on the disk.
         WriteSizes(recording, frames);
         FailWrite(recording, seam);
-        ++recording.buffersWritten;
-        return;
     }
-    ++recording.buffersWritten;
+    ++recording.buffersWritten;  // counted in either case
+    if (!recording.recording) return;
 
     // A take cut off by a crash stays readable up to its last second.
     recording.framesSinceSizes += static_cast<uint32_t>(frames);
