@@ -66,8 +66,7 @@ def WriteWavSeeds(folder):
     Sox(folder, 'eight-bit.wav', 1, 11025, ['0.005', 'sine', '440'], encoding=('-b', '8', '-e', 'unsigned-integer'))
     Sox(folder, 'extensible-three-channels.wav', 3, 8000, ['0.002', 'sine', '440'])
 
-    # A longer format chunk, chunks before the data, one of them odd with its pad byte. Sounds of
-    # more than one channel have hundreds of frames here: the zeroed tail of a shorter one is huge.
+    # A longer format chunk, chunks before the data, one of them odd with its pad byte.
     Write(folder, 'chunks-before-data.wav',
           Riff(Fmt(3, 32000, extra=b'\0\0'), Chunk(b'fact', struct.pack('<I', 600)), Chunk(b'note', b'odd'),
                Chunk(b'data', Samples(3 * 600))))
@@ -81,10 +80,17 @@ def WriteWavSeeds(folder):
 
 
 def WriteWavReproducers(folder):
-    # The zeroed tail behind the data grows as the sound shrinks: 3.67 GB for 7 channels x 1 frame,
+    # The zeroed tail behind the data grew as the sound shrank: 3.67 GB for 7 channels x 1 frame,
     # 268 MB for 4 stereo frames.
     Write(folder, 'seven-channels-one-frame.wav', Riff(Fmt(7, 22050), Chunk(b'data', Samples(7))))
     Write(folder, 'stereo-four-frames.wav', Riff(Fmt(2, 22050), Chunk(b'data', Samples(8))))
+
+
+def WriteWavUnmended(folder):
+    # A data chunk that says 3.75 GB in a file of a hundred bytes: the block is allocated and zeroed
+    # before the read finds the file short.
+    Write(folder, 'data-size-past-the-file.wav',
+          Riff(Fmt(1, 22050, block_align=16), Chunk(b'data', Samples(32), declared=0xF0000000)))
 
 
 # ---------------------------------------------------------------------------
@@ -147,7 +153,8 @@ def WriteBankReproducers(folder):
 
 def main():
     WriteWavSeeds(os.path.join(HERE, 'corpus', 'wav_reader'))
-    WriteWavReproducers(os.path.join(HERE, 'unmended', 'wav_reader'))
+    WriteWavReproducers(os.path.join(HERE, 'corpus', 'wav_reader'))
+    WriteWavUnmended(os.path.join(HERE, 'unmended', 'wav_reader'))
     WriteBankSeeds(os.path.join(HERE, 'corpus', 'bank_reader'))
     WriteBankReproducers(os.path.join(HERE, 'corpus', 'bank_reader'))
 
