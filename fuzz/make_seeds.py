@@ -84,11 +84,8 @@ def WriteWavReproducers(folder):
     # 268 MB for 4 stereo frames.
     Write(folder, 'seven-channels-one-frame.wav', Riff(Fmt(7, 22050), Chunk(b'data', Samples(7))))
     Write(folder, 'stereo-four-frames.wav', Riff(Fmt(2, 22050), Chunk(b'data', Samples(8))))
-
-
-def WriteWavUnmended(folder):
-    # A data chunk that says 3.75 GB in a file of a hundred bytes: the block is allocated and zeroed
-    # before the read finds the file short.
+    # A data chunk that says 3.75 GB in a file of a hundred bytes: the block was allocated and zeroed
+    # before the read found the file short.
     Write(folder, 'data-size-past-the-file.wav',
           Riff(Fmt(1, 22050, block_align=16), Chunk(b'data', Samples(32), declared=0xF0000000)))
 
@@ -154,7 +151,6 @@ def WriteBankReproducers(folder):
 def main():
     WriteWavSeeds(os.path.join(HERE, 'corpus', 'wav_reader'))
     WriteWavReproducers(os.path.join(HERE, 'corpus', 'wav_reader'))
-    WriteWavUnmended(os.path.join(HERE, 'unmended', 'wav_reader'))
     WriteBankSeeds(os.path.join(HERE, 'corpus', 'bank_reader'))
     WriteBankReproducers(os.path.join(HERE, 'corpus', 'bank_reader'))
 
