@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Morsello and takes screenshots of its main window under Xvfb: a 1280x800 screen gets the
 # large layout; a 700x560 screen, or 101 dots per inch on the large screen, the compact one; a last
-# picture shows the large layout with the "Command" menu open. Pictures go to the directory given
+# picture shows the large layout with the "Command" menu open, and one the "I/O Options" dialog.
+# Pictures go to the directory given
 # (default build/screenshots).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -25,10 +26,10 @@ jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 1024 > "$work
 pids+=($!)
 for _ in $(seq 100); do jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
 
-# shoot NAME WIDTHxHEIGHT DPI [KEYS]: the window on a fresh screen of that size and logical
-# resolution, after the keys.
+# shoot NAME WIDTHxHEIGHT DPI [KEYS [TITLE]]: the window on a fresh screen of that size and logical
+# resolution, after the keys; with a title, the window of that title the keys opened.
 shoot() {
-  local name="$1" size="$2" dpi="$3" keys="${4:-}"
+  local name="$1" size="$2" dpi="$3" keys="${4:-}" title="${5:-}"
   Xvfb -displayfd 1 -screen 0 "${size}x24" -dpi 96 -nolisten tcp > "$work/display" 2> "$work/xvfb.log" &
   local xvfb=$!
   pids+=("$xvfb")
@@ -40,13 +41,15 @@ shoot() {
   local window
   window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Morsello$' | head -1)"
   xdotool windowfocus --sync "$window"
-  if [ -n "$keys" ]; then xdotool key $keys; fi
+  if [ -n "$keys" ]; then xdotool key --delay 200 $keys; fi
   sleep 1  # let the window and any open menu paint
+  local shot="$window"
+  if [ -n "$title" ]; then shot="$(timeout 30 xdotool search --sync --onlyvisible --name "$title" | head -1)"; fi
   local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  eval "$(xdotool getwindowgeometry --shell "$shot")"
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/$name.png"
-  if [ -n "$keys" ]; then xdotool key Escape Escape; sleep 0.5; fi  # close the menu first
-  xdotool key Escape
+  if [ -n "$keys" ]; then xdotool key Escape Escape; sleep 0.5; fi  # close the menu or dialog first
+  xdotool windowfocus --sync "$window" key Escape
   local status=0
   wait "$app" || status=$?
   kill "$xvfb"
@@ -59,3 +62,4 @@ shoot large 1280x800 96
 shoot compact 700x560 96
 shoot compact-dpi 1280x800 101
 shoot large-menu 1280x800 96 alt+m
+shoot io-options 1280x800 96 "alt+m o" '^I/O Options$'
