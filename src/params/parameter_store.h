@@ -10,7 +10,7 @@ namespace morsello {
 
 struct Ramp {
     float current = 0.0f;  // the value the engine reads now
-    float step = 0.0f;     // change of current per control tick (100 output frames)
+    float step = 0.0f;     // change of current per control tick (100 output frames); 0 once landed
     int32_t target = 0;    // the value asked for last
     int32_t endSample = 0; // output-frame count at which the ramp ends
 };
@@ -35,7 +35,7 @@ void Glide(ParameterStore& store, ParamId id, int32_t value, float time64, RampC
 // A slider move: ChangeTime takes effect at once, every other parameter glides over it.
 void SetFromSlider(ParameterStore& store, ParamId id, int32_t value, RampClock clock);
 
-// One control tick of every running ramp, at the given frame count.
+// One control tick of every running ramp, at the given frame count (both wrapping 32-bit counts).
 void AdvanceRamps(ParameterStore& store, int32_t sampleCounter);
 
 // Every ramp jumps to its target.
