@@ -104,6 +104,18 @@ MIDI_SESSIONS = [
      'event', Flatten('--frames', '40000', '--buffer-frames', '512',
                       Midi(3000, NOTE_ON, 60, 100), Midi(15000, NOTE_OFF, 60, 0), Midi(35000, CONTROL, 7, 0)),
      NOT_YET),
+    # The fade of the session above ends within the buffer before frame 17408: a key due there
+    # still finds the stop in progress, since the events of a boundary come before its buffer-done check.
+    ('a key at the boundary where the fade has just ended takes the stop back, as during the fade',
+     Flatten('--frames', '40000', '--buffer-frames', '512', Midi(3000, NOTE_ON, 60, 100),
+             Midi(15000, NOTE_OFF, 60, 0), Midi(17000, NOTE_ON, 64, 100), Midi(25000, NOTE_OFF, 64, 0)),
+     NOT_YET),
+    ('keys and bends at 48000 in stereo: pitch glides of 479 frames, responses of 9600',
+     Flatten('--frames', '40000', '--buffer-frames', '1024', '--stereo', '--rate', '48000',
+             NoteWord(KEY_PITCH_STOP_AT_RELEASE + RESET_NEW + PROGRAMS, 2),
+             Entry(1, 'Note/Pbend', 'GrainFreq', 30, 100), Midi(0, NOTE_ON, 48, 100), Midi(6000, BEND, 0, 0),
+             Midi(12000, NOTE_ON, 84, 100), Midi(18000, BEND, 127, 127), Midi(30000, NOTE_OFF, 84, 0)),
+     NOT_YET),
     ('tied keys: the second glides the pitch, releasing the first does nothing, a velocity of 0 releases '
      'the second; after the fade a new key starts again', Flatten(
          '--frames', '60000', '--buffer-frames', '1000',
