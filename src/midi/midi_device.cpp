@@ -21,6 +21,7 @@ int InitMIDIinput(Instrument& instrument) {
     // all rely on the decoded word and the steps.
     ComputeControllerSteps(midi);
     DecodeNoteResponse(settings);
+    LimitResponsePercents(settings);
     midi.currentNote = kNoNote;
     midi.velocity = -1;
     midi.bend = 0;

@@ -24,6 +24,15 @@ uint32_t EncodeNoteResponse(const MidiSettings& settings) {
                                  settings.stopMode + settings.resetOnTiedNote + settings.resetOnNewNote);
 }
 
+void LimitResponsePercents(MidiSettings& settings) {
+    for (int i = kFirstExpression; i < kResponseEntries; ++i) {
+        uint32_t& entry = settings.response[i];
+        const uint32_t from = std::min((entry >> 8) & 0x7Fu, kMaxResponsePercent);
+        const uint32_t to = std::min(entry & 0x7Fu, kMaxResponsePercent);
+        entry = (entry & ~0x7F7Fu) | from << 8 | to;
+    }
+}
+
 void ComputeControllerSteps(MidiState& midi) {
     for (int k = 0; k < kParamCount; ++k) {
         const SliderSpec& row = SliderTable[k];

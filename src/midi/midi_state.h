@@ -81,6 +81,12 @@ void DecodeNoteResponse(MidiSettings& settings);
 // The NoteResponse word the fields give: (bend range AND 31) x 256 plus the other fields.
 uint32_t EncodeNoteResponse(const MidiSettings& settings);
 
+// From (bits 8 to 14) and To (bits 0 to 6) of every expression entry brought into the dialog's 0
+// to 100 percent: stored settings are read unchecked, and a larger percent drives a parameter past
+// the top of its slider, where the engine's formulas are not defined.
+constexpr uint32_t kMaxResponsePercent = 100;
+void LimitResponsePercents(MidiSettings& settings);
+
 // Both step arrays from the slider table.
 void ComputeControllerSteps(MidiState& midi);
 

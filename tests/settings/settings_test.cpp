@@ -6,6 +6,8 @@
 #include "app/instrument.h"
 #include "app/menu_commands.h"
 #include "app/start_up.h"
+#include "output/output_setup.h"
+#include "output/play_cycle.h"
 #include "settings/settings.h"
 #include "support/fake_platform.h"
 #include "support/fake_wave_out.h"
@@ -293,6 +295,29 @@ TEST(Settings, TheMidiDeviceIsFoundByNameOrKeepsItsStoredPlace) {
         EXPECT_EQ(run.keyboard.calls.empty() ? "" : run.keyboard.calls.front(), c.opened);
         EXPECT_EQ(run.platform.statusText[kMessagePane], c.status);
     }
+}
+
+// From and To are seven bits wide, the dialog offers 0 to 100 percent: a hand-edited 127 would
+// drive the grain rate past its top, through the value the rate's divisor is zero at.
+TEST(Settings, ResponsePercentsAboveAHundredAreLimitedToAHundred) {
+    constexpr uint32_t kVelocityToGrainFreq = 0x4000000u + 0x10000000u + 3 * 0x10000u;
+    MemorySettings stored;
+    stored.words["MIDI response (1)"] = kVelocityToGrainFreq + 127 * 256 + 127;
+    stored.words["MIDI response (2)"] = kVelocityToGrainFreq + 20 * 256 + 101;
+    StartedRun run(stored);
+    EXPECT_EQ(run.instrument->midi.settings.response[1], kVelocityToGrainFreq + 100 * 256 + 100);
+    EXPECT_EQ(run.instrument->midi.settings.response[2], kVelocityToGrainFreq + 20 * 256 + 100);
+
+    run.instrument->output.rate = 8000;
+    run.instrument->output.bufferFrames = 256;
+    AllocateOutputBuffers(*run.instrument, run.instrument->output.bufferCount);
+    ApplyMIDImessage(*run.instrument, 0x90 | (60 << 8) | (127 << 16));
+    ASSERT_TRUE(run.instrument->play.playing);
+    for (int i = 0; i < 40; ++i) {
+        const testing::BufferReport report = run.device.PlayNext();
+        OnBufferDone(*run.instrument, report.k, report.generation);
+    }
+    EXPECT_EQ(Target(run.instrument->params, ParamId::GrainFreq), SliderTable[Index(ParamId::GrainFreq)].max);
 }
 
 TEST(Settings, WithoutAStoreTheSettingsStayAsTheyAre) {
