@@ -32,6 +32,14 @@ void SetSliderPosition(const PlatformSeam& seam, int controlId, int32_t position
     if (seam.setSliderPosition) seam.setSliderPosition(controlId, position);
 }
 
+void SetListItems(const PlatformSeam& seam, int controlId, const std::vector<std::string>& items) {
+    if (seam.setListItems) seam.setListItems(controlId, items);
+}
+
+void SetListSelection(const PlatformSeam& seam, int controlId, int index) {
+    if (seam.setListSelection) seam.setListSelection(controlId, index);
+}
+
 std::string ControlText(const PlatformSeam& seam, int controlId) {
     return seam.controlText ? seam.controlText(controlId) : std::string();
 }

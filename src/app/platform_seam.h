@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morsello {
 
@@ -41,6 +42,9 @@ struct PlatformSeam {
     std::function<void(int controlId, std::string_view text)> replaceSelectedText;
     std::function<void(int pane, std::string_view text)> setStatusText;
     std::function<void(int controlId, int32_t position)> setSliderPosition;  // a position it can draw
+    // A drop-down list's entries, and the entry selected in it (-1: none).
+    std::function<void(int controlId, const std::vector<std::string>& items)> setListItems;
+    std::function<void(int controlId, int index)> setListSelection;
     std::function<std::optional<std::string>(const FileChoice& choice)> chooseFile;
     std::function<bool(Key key)> isKeyDown;
     std::function<void(int result)> endProgram;  // ends the main window with this result
@@ -57,6 +61,8 @@ void SelectAllText(const PlatformSeam& seam, int controlId);
 void ReplaceSelectedText(const PlatformSeam& seam, int controlId, std::string_view text);
 void SetStatusText(const PlatformSeam& seam, int pane, std::string_view text);
 void SetSliderPosition(const PlatformSeam& seam, int controlId, int32_t position);
+void SetListItems(const PlatformSeam& seam, int controlId, const std::vector<std::string>& items);
+void SetListSelection(const PlatformSeam& seam, int controlId, int index);
 std::optional<std::string> ChooseFile(const PlatformSeam& seam, const FileChoice& choice);
 bool IsKeyDown(const PlatformSeam& seam, Key key);
 void EndProgram(const PlatformSeam& seam, int result);

@@ -33,6 +33,8 @@ struct FakePlatform {
     std::set<int> wholeTextSelected;  // controls whose whole text is selected now
     std::map<int, std::string> statusText;  // by pane
     std::map<int, int32_t> sliderPosition;
+    std::map<int, std::vector<std::string>> listItems;
+    std::map<int, int> listSelection;
     std::vector<PostedMessage> postedMessages;
     std::map<Key, bool> keys;
 
@@ -56,6 +58,8 @@ struct FakePlatform {
         seam.setControlEnabled = [this](int id, bool enabled) { controlEnabled[id] = enabled; };
         seam.setStatusText = [this](int pane, std::string_view text) { statusText[pane] = std::string(text); };
         seam.setSliderPosition = [this](int id, int32_t position) { sliderPosition[id] = position; };
+        seam.setListItems = [this](int id, const std::vector<std::string>& items) { listItems[id] = items; };
+        seam.setListSelection = [this](int id, int index) { listSelection[id] = index; };
         seam.selectAllText = [this](int id) {
             textSelected.push_back(id);
             wholeTextSelected.insert(id);
