@@ -11,20 +11,10 @@ out="$(mkdir -p "${1:-$MORSELLO_ROOT/build/screenshots}" && cd "${1:-$MORSELLO_R
 build="$MORSELLO_ROOT/build/release"
 morsello_build "$build" -DCMAKE_BUILD_TYPE=Release -DMORSELLO_TESTS=OFF -DMORSELLO_BENCH=OFF
 program="$build/src/morsello"
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$MORSELLO_ROOT/scripts/headless.sh"
 
 # The program needs a sound output to start: a JACK server with the dummy backend of its own.
-export JACK_DEFAULT_SERVER="morsello-shots-$$"
-jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
+morsello_start_jack "morsello-shots-$$" 48000 1024
 
 # shoot NAME WIDTHxHEIGHT DPI [KEYS [TITLE]]: the window on a fresh screen of that size and logical
 # resolution, after the keys; with a title, the window of that title the keys opened.
