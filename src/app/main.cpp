@@ -12,7 +12,9 @@
 
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "app/program_trace.h"
 #include "app/qt_text.h"
+#include "midi/rtmidi_in.h"
 #include "output/rtaudio_wave_out.h"
 #include "settings/qt_settings_store.h"
 
@@ -77,10 +79,17 @@ int main(int argc, char** argv) {
         warning.exec();
     }
 
-    // The device table holds the only reference to the sink, so the window decides when it goes.
-    WindowSetup setup{choice.layout, FindAppDirectories(FactsOfThisRun()),
-                      [](const PlatformSeam& seam) { return MakeRtAudioWaveOut(CreateRtAudioSink(seam)); },
-                      MakeQtSettingsStore()};
+    // Each device table holds the only reference to its device, so the window decides when they go.
+    const std::shared_ptr<ProgramTrace> trace = OpenProgramTrace(std::getenv(kTraceVariable));
+    WindowSetup setup;
+    setup.layout = choice.layout;
+    setup.directories = FindAppDirectories(FactsOfThisRun());
+    setup.makeWaveOut = [trace](const PlatformSeam& seam) {
+        return TracedWaveOut(MakeRtAudioWaveOut(CreateRtAudioSink(seam)), trace);
+    };
+    setup.makeMidiIn = [trace](const PlatformSeam& seam) { return TracedMidiIn(MakeRtMidiIn(CreateRtMidiInput(seam)), trace); };
+    setup.adjustSeam = [trace](PlatformSeam& seam) { TraceSliderMoves(seam, trace); };
+    setup.settings = MakeQtSettingsStore();
     MainWindow window(setup);
     if (window.endResult()) return kExitFatalError;  // start-up failed; the box has been shown
     window.setEndHandler([](int result) { QCoreApplication::exit(result < 0 ? kExitFatalError : 0); });

@@ -17,6 +17,8 @@
 #include "app/menu_rules.h"
 #include "app/start_up.h"
 #include "app/status_bar.h"
+#include "midi/midi_device.h"
+#include "midi/midi_input.h"
 #include "output/play_cycle.h"
 #include "params/slider_widget.h"
 #include "patches/bank_controls.h"
@@ -63,7 +65,9 @@ MainWindow::MainWindow(const WindowSetup& setup) : windowLayout(setup.layout), r
 
     run->platform = MakeQtPlatformSeam(
         {this, &controls, statusParts, &waiting, &keys, [this](int result) { endProgram(result); }});
+    if (setup.adjustSeam) setup.adjustSeam(run->platform);
     if (setup.makeWaveOut) run->waveOut = setup.makeWaveOut(run->platform);
+    if (setup.makeMidiIn) run->midiIn = setup.makeMidiIn(run->platform);
     run->settings = setup.settings;
     connectControls();
     connectMenu();
@@ -77,8 +81,11 @@ MainWindow::MainWindow(const WindowSetup& setup) : windowLayout(setup.layout), r
 MainWindow::~MainWindow() {
     // The edit may still have the focus when the panel goes: its last focus loss is no event.
     control(kBankNameEdit)->removeEventFilter(this);
-    // A soft stop at exit leaves the device playing out the ring: close it, and let the device
-    // go before the buffers it reads and the window it reports to.
+    // The devices go before the window they report to: MIDI input first, since a note could
+    // start the output again. A soft stop at exit leaves the device playing out the ring: close
+    // it, and let it go before the buffers it reads.
+    CloseMIDIinput(*run);
+    run->midiIn = MidiIn{};
     CloseOutput(*run);
     run->waveOut = WaveOut{};
     run.reset();
@@ -183,6 +190,8 @@ void MainWindow::onWindowMessage(const WindowMessageEvent& message) {
     const int number = message.message;
     if (number == kBufferDoneMessage) {
         queueReturn(static_cast<int32_t>(message.wParam), static_cast<int32_t>(message.lParam));
+    } else if (number == kMidiDataMessage) {
+        DrainMIDIinput(*run);
     } else if (number == kMidiStartMessage || number == kMidiStopMessage) {
         TogglePlay(*run, PlayReason::Midi);
     } else if (number == kClickControlMessage) {

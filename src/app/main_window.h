@@ -16,6 +16,7 @@
 #include "app/window_geometry.h"
 #include "app/window_layout.h"
 #include "app/window_messages.h"
+#include "midi/midi_in.h"
 #include "output/wave_out.h"
 #include "patches/bank_panel.h"
 #include "settings/settings_store.h"
@@ -32,6 +33,10 @@ struct WindowSetup {
     std::function<WaveOut(const PlatformSeam& seam)> makeWaveOut;
     // Where the settings are kept between runs; empty: defaults, and nothing is saved.
     SettingsStore settings;
+    // The MIDI input device, made and reporting the same way.
+    std::function<MidiIn(const PlatformSeam& seam)> makeMidiIn;
+    // Called once on the window's seam before anything uses it (the program's trace hooks in).
+    std::function<void(PlatformSeam& seam)> adjustSeam;
 };
 
 class MainWindow : public QMainWindow {

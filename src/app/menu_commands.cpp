@@ -91,6 +91,7 @@ void OnMenuCommand(Instrument& instrument, int id, const BusyIndicator& busy) {
         case kMenuSyncGrain: instrument.engine.syncGrainToLoop = !instrument.engine.syncGrainToLoop; break;
         case kMenuOutputStereo: OutputStereoCommand(instrument); break;
         case kMenuSoftStop: instrument.output.softStop = !instrument.output.softStop; break;
+        case kMenuProgramChange: instrument.midi.settings.programChange ^= kProgramChange; break;
         default: break;
     }
 }

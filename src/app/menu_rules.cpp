@@ -26,8 +26,7 @@ MenuStates CurrentMenuStates(const Instrument& instrument) {
     states.items = {
         {kMenuLoadSound, !playing, false},
         {kMenuExit, true, false},
-        // The gesture window, the MIDI response dialog and MIDI program changes
-        // are not part of the program yet: their items stay greyed.
+        // The gesture window is not part of the program yet: its item stays greyed.
         {kMenuGestureWindow, false, false},
         {kMenuTestTone, !playing && !testTone, testTone},
         {kMenuLeftChannel, true, states.inputStereoEnabled && HasBit(source.channelSelect, 1)},
@@ -37,8 +36,8 @@ MenuStates CurrentMenuStates(const Instrument& instrument) {
         {kMenuSyncGrain, true, instrument.engine.syncGrainToLoop},
         {kMenuRestartLoop, true, instrument.output.restartLoopOnPlay},
         {kMenuSoftStop, true, instrument.output.softStop},
-        {kMenuProgramChange, false, false},
-        {kMenuMidiResponse, false, false},
+        {kMenuProgramChange, true, instrument.midi.settings.programChange != 0},
+        {kMenuMidiResponse, !playing, false},
         {kMenuIoOptions, !playing && !recording, false},
         {kMenuAbout, true, false},
     };

@@ -53,8 +53,8 @@ TEST_F(AppTest, MenuStatesAtStartUp) {
         {kMenuLoadSound, true, false},     {kMenuExit, true, false},         {kMenuGestureWindow, false, false},
         {kMenuTestTone, false, true},      {kMenuLeftChannel, true, false},  {kMenuRightChannel, true, false},
         {kMenuOutputStereo, true, false},  {kMenuNumberedFiles, true, false}, {kMenuSyncGrain, true, false},
-        {kMenuRestartLoop, true, true},    {kMenuSoftStop, true, true},      {kMenuProgramChange, false, false},
-        {kMenuMidiResponse, false, false}, {kMenuIoOptions, true, false},    {kMenuAbout, true, false},
+        {kMenuRestartLoop, true, true},    {kMenuSoftStop, true, true},      {kMenuProgramChange, true, true},
+        {kMenuMidiResponse, true, false},  {kMenuIoOptions, true, false},    {kMenuAbout, true, false},
     };
     ASSERT_EQ(states.items.size(), std::size(expected));
     for (std::size_t i = 0; i < states.items.size(); ++i) {
@@ -73,11 +73,14 @@ TEST_F(AppTest, PlayingAndRecordingGreyTheirItems) {
     EXPECT_FALSE(StateOf(*instrument, kMenuTestTone).enabled);
     EXPECT_FALSE(StateOf(*instrument, kMenuOutputStereo).enabled);
     EXPECT_TRUE(StateOf(*instrument, kMenuNumberedFiles).enabled);
+    EXPECT_FALSE(StateOf(*instrument, kMenuMidiResponse).enabled);
+    EXPECT_TRUE(StateOf(*instrument, kMenuProgramChange).enabled);
 
     TogglePlay(*instrument, PlayReason::PlayControl);  // a soft stop: the device stays open a while
     EXPECT_FALSE(StateOf(*instrument, kMenuLoadSound).enabled);
     CloseOutput(*instrument);
     EXPECT_TRUE(StateOf(*instrument, kMenuLoadSound).enabled);
+    EXPECT_TRUE(StateOf(*instrument, kMenuMidiResponse).enabled);
     EXPECT_TRUE(StateOf(*instrument, kMenuTestTone).enabled);
 
     ToggleRecord(instrument->recording, instrument->platform, instrument->soundDirectory, instrument->outputFormat,
@@ -95,7 +98,7 @@ TEST_F(AppTest, OptionItemsToggleAndShowTheirChecks) {
         bool checkedBefore;
     };
     const Case cases[] = {{kMenuOutputStereo, false}, {kMenuNumberedFiles, false}, {kMenuSyncGrain, false},
-                          {kMenuRestartLoop, true},   {kMenuSoftStop, true}};
+                          {kMenuRestartLoop, true},   {kMenuSoftStop, true},      {kMenuProgramChange, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(StateOf(*instrument, c.id).checked, c.checkedBefore) << c.id;
         OnMenuCommand(*instrument, c.id);

@@ -10,6 +10,7 @@ namespace {
 int Process(jack_nframes_t nframes, void* argument) {
     JackCapture& capture = *static_cast<JackCapture*>(argument);
     const int64_t at = capture.frames.load(std::memory_order_relaxed);
+    if (at == 0) capture.startTime.store(jack_last_frame_time(capture.client), std::memory_order_relaxed);
     const auto room = static_cast<int64_t>(capture.samples[0].size()) - at;
     const int64_t frames = std::min<int64_t>(nframes, room);
     for (int channel = 0; channel < kCaptureChannels; ++channel) {

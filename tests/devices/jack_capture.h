@@ -20,6 +20,7 @@ struct JackCapture {
     // Preallocated per channel: the process callback only copies into it.
     std::array<std::vector<float>, kCaptureChannels> samples;
     std::atomic<int64_t> frames{0};  // recorded so far; stored with release after the samples
+    std::atomic<int64_t> startTime{-1};  // the server's frame time of the first frame recorded
     int32_t rate = 0;                // the server's
 };
 

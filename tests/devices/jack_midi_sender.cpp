@@ -26,6 +26,7 @@ int Process(jack_nframes_t nframes, void* argument) {
         jack_ringbuffer_read(sender.pending, reinterpret_cast<char*>(event), length);
         ++written;
     }
+    if (written > 0) sender.lastSendTime.store(jack_last_frame_time(sender.client), std::memory_order_relaxed);
     sender.sent.fetch_add(written, std::memory_order_release);
     sender.cycles.fetch_add(1, std::memory_order_release);
     return 0;

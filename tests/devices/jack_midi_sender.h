@@ -20,6 +20,7 @@ struct JackMidiSender {
     jack_ringbuffer_t* pending = nullptr;  // events: a length byte, then the bytes
     std::atomic<int64_t> sent{0};          // events written to the port so far
     std::atomic<int64_t> cycles{0};        // server cycles so far
+    std::atomic<int64_t> lastSendTime{-1}; // the server's frame time of the last cycle that sent
     int32_t perCycle = 1 << 30;            // at most this many events per server cycle
 };
 

@@ -49,8 +49,9 @@ TEST_F(WindowTest, TheRulesRunEachTimeTheMenuOpensWhilePlayingAndRecording) {
     EXPECT_EQ(state(kMenuOutputStereo), (ItemState{true, false}));
     EXPECT_EQ(state(kMenuSoftStop), (ItemState{true, true}));
     EXPECT_FALSE(window->menu().inputStereo->menuAction()->isEnabled());
-    for (const int later : {kMenuGestureWindow, kMenuProgramChange, kMenuMidiResponse})
-        EXPECT_FALSE(Item(later)->isEnabled()) << later;
+    EXPECT_EQ(state(kMenuProgramChange), (ItemState{true, true}));
+    EXPECT_EQ(state(kMenuMidiResponse), (ItemState{true, false}));
+    EXPECT_FALSE(Item(kMenuGestureWindow)->isEnabled());
     EXPECT_TRUE(Item(kMenuIoOptions)->isEnabled());
 
     QTest::mouseClick(Control<QAbstractButton>(1031), Qt::LeftButton);
@@ -63,6 +64,7 @@ TEST_F(WindowTest, TheRulesRunEachTimeTheMenuOpensWhilePlayingAndRecording) {
     EXPECT_FALSE(Item(kMenuOutputStereo)->isEnabled());
     EXPECT_TRUE(Item(kMenuNumberedFiles)->isEnabled());
     EXPECT_FALSE(Item(kMenuIoOptions)->isEnabled());
+    EXPECT_FALSE(Item(kMenuMidiResponse)->isEnabled());
 
     QTest::mouseClick(Control<QAbstractButton>(1032), Qt::LeftButton);
     ASSERT_TRUE(in().recording.recording);

@@ -23,6 +23,7 @@
 #include "app/menu_rules.h"
 #include "app/status_bar.h"
 #include "params/slider_widget.h"
+#include "support/fake_midi_in.h"
 #include "support/fake_platform.h"
 #include "support/fake_wave_out.h"
 #include "support/memory_settings.h"
@@ -37,18 +38,21 @@ protected:
     void Open(WindowLayout layout) {
         window.reset();
         std::filesystem::create_directories(dir.path / "Patches");
+        // Boxes and file choices are the test's from the start: start-up can show boxes too.
+        auto fakeDialogs = [this](PlatformSeam& seam) {
+            seam.messageBox = [this](std::string_view title, std::string_view text, MessageButtons buttons) {
+                messages.push_back({std::string(title), std::string(text), buttons});
+                return Answer::Ok;
+            };
+            seam.chooseFile = [this](const FileChoice& choice) {
+                choices.push_back(choice);
+                return chosenFile;
+            };
+        };
         WindowSetup setup{layout, {dir.path.string() + "/", dir.path.string() + "/Patches/", dir.path.string()},
-                          [this](const PlatformSeam&) { return device.Table(); }, settings};
+                          [this](const PlatformSeam&) { return device.Table(); }, settings,
+                          [this](const PlatformSeam&) { return midiDevice.Table(); }, fakeDialogs};
         window = std::make_unique<MainWindow>(setup);
-        PlatformSeam& seam = window->instrument().platform;
-        seam.messageBox = [this](std::string_view title, std::string_view text, MessageButtons buttons) {
-            messages.push_back({std::string(title), std::string(text), buttons});
-            return Answer::Ok;
-        };
-        seam.chooseFile = [this](const FileChoice& choice) {
-            choices.push_back(choice);
-            return chosenFile;
-        };
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -123,6 +127,7 @@ protected:
 
     TempDir dir;
     FakeWaveOut device;
+    FakeMidiIn midiDevice;
     SettingsStore settings;  // none unless a test gives one
     std::unique_ptr<MainWindow> window;
     std::vector<ShownMessage> messages;

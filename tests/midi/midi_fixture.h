@@ -1,47 +1,15 @@
 // An instrument on the fake sound device with MIDI set up, and a fake MIDI input.
 #pragma once
 
-#include <deque>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "midi/midi_device.h"
 #include "midi/midi_input.h"
 #include "output/play_cycle_fixture.h"
+#include "support/fake_midi_in.h"
 
 namespace morsello::testing {
-
-// Records every call, fails the operations it is told to, and hands out queued messages.
-struct FakeMidiIn {
-    MidiInDevices devices{{"ALSA: Keys:0", "JACK: keys"}, {}};
-    std::map<std::string, std::string> failures;  // "open", "start", ... -> the error text
-    std::vector<std::string> calls;               // "open 1", "start", "stop", "close"
-    std::deque<uint32_t> waiting;
-
-    MidiIn Table() {
-        MidiIn table;
-        table.listDevices = [this] { return devices; };
-        table.open = [this](int32_t device) { return Call("open", "open " + std::to_string(device)); };
-        table.start = [this] { return Call("start", "start"); };
-        table.stop = [this] { return Call("stop", "stop"); };
-        table.close = [this] { return Call("close", "close"); };
-        table.popWaiting = [this](uint32_t& message) {
-            if (waiting.empty()) return false;
-            message = waiting.front();
-            waiting.pop_front();
-            return true;
-        };
-        return table;
-    }
-
-    MidiInResult Call(const std::string& operation, const std::string& record) {
-        calls.push_back(record);
-        const auto failure = failures.find(operation);
-        if (failure == failures.end()) return {};
-        return {false, failure->second};
-    }
-};
 
 // 22050 Hz, the rate the fixed change times are stated for, on the small ring.
 inline OutputConfig MidiRing() {

@@ -4,8 +4,9 @@
 #include "app/app_fixture.h"
 #include "output/output_setup.h"
 #include "output/play_cycle.h"
+#include "midi/midi_device.h"
 #include "settings/io_options_dialog.h"
-#include "midi/midi_fixture.h"
+#include "support/fake_midi_in.h"
 
 namespace morsello {
 namespace {

@@ -9,10 +9,10 @@
 #include "output/output_setup.h"
 #include "output/play_cycle.h"
 #include "settings/settings.h"
+#include "support/fake_midi_in.h"
 #include "support/fake_platform.h"
 #include "support/fake_wave_out.h"
 #include "support/memory_settings.h"
-#include "midi/midi_fixture.h"
 #include "support/wav_files.h"
 
 namespace morsello {
