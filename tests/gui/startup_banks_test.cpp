@@ -3,9 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <QMessageBox>
-#include <QTimer>
-
 namespace morsello {
 namespace {
 
@@ -17,26 +14,18 @@ protected:
 };
 
 // A directory as A.mbk threw out of the bank reader and ended the program; a FIFO as B.mbk kept
-// the window from ever opening. Each is one box, answered here as the user would.
+// the window from ever opening. Each is one box (the fixture answers it as the user would).
 TEST_F(StartupBanksTest, LetterFilesThatAreNotRegularFilesAreReportedAndTheWindowOpens) {
     const std::filesystem::path patches = dir.path / "Patches";
     std::filesystem::create_directories(patches / "A.mbk");
     ASSERT_EQ(mkfifo((patches / "B.mbk").c_str(), 0644), 0);
-    std::vector<std::string> boxes;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxes.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
-            box->accept();
-        }
-    });
-    answer.start(10);
-
     Open(WindowLayout::Large);
     EXPECT_TRUE(window->isVisible());
     const auto refused = [&patches](const char* name) {
         return "File error: " + (patches / name).string() + "\nis not a valid Morsello patch bank file";
     };
+    std::vector<std::string> boxes;
+    for (const auto& box : messages) boxes.push_back(box.title + ": " + box.text);
     EXPECT_EQ(boxes, (std::vector<std::string>{refused("A.mbk"), refused("B.mbk")}));
     EXPECT_EQ(in().banks.banks[0].patchCount, 0);
     EXPECT_EQ(in().banks.banks[1].patchCount, 0);
