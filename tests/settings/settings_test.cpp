@@ -8,6 +8,7 @@
 #include "app/start_up.h"
 #include "output/output_setup.h"
 #include "output/play_cycle.h"
+#include "midi/midi_input.h"
 #include "settings/settings.h"
 #include "support/fake_midi_in.h"
 #include "support/fake_platform.h"
