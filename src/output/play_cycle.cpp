@@ -64,7 +64,7 @@ void StopAtOnce(Instrument& instrument) {
 
 void TogglePlay(Instrument& instrument, PlayReason reason) {
     PlayState& play = instrument.play;
-    if (!play.continuePlay && play.playing && !play.stopping) {
+    if (ToggleStops(play)) {
         StopPlayback(instrument);
         ShowPlayControl(instrument.platform, kPlayControl, false);
         return;
@@ -91,12 +91,8 @@ void StopPlayback(Instrument& instrument) {
 }
 
 void CloseOutput(Instrument& instrument) {
-    PlayState& play = instrument.play;
-    if (!play.playing) return;
-    play.playing = false;
-    play.gesturePlayback = false;
-    play.stopping = false;
-    instrument.engine.gesture = GestureHook{};
+    if (!instrument.play.playing) return;
+    ForgetPlayback(instrument);
     if (!instrument.waveOut.reset().ok) return;
     ReturnAll(instrument.ring);
     instrument.waveOut.close();

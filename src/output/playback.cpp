@@ -24,6 +24,15 @@ void BeginPlayback(Instrument& instrument, PlayReason reason) {
     ResetForStart(instrument, reason);
 }
 
+bool ToggleStops(const PlayState& play) { return !play.continuePlay && play.playing && !play.stopping; }
+
+void ForgetPlayback(Instrument& instrument) {
+    instrument.play.playing = false;
+    instrument.play.gesturePlayback = false;
+    instrument.play.stopping = false;
+    instrument.engine.gesture = GestureHook{};
+}
+
 bool RequestStop(Instrument& instrument) {
     if (instrument.play.stopping) return false;
     instrument.play.stopping = true;

@@ -18,6 +18,14 @@ void ResetForStart(Instrument& instrument, PlayReason reason);
 // A start on a newly opened output: PrepareOutput, then ResetForStart.
 void BeginPlayback(Instrument& instrument, PlayReason reason);
 
+// Whether the Play toggle stops now: playing, no stop in progress and continuePlay clear.
+// Otherwise it starts or continues.
+bool ToggleStops(const PlayState& play);
+
+// The play state once the device is closed: nothing plays, no stop is in progress, and the
+// gesture window no longer mixes.
+void ForgetPlayback(Instrument& instrument);
+
 // A stop request. Returns true when the device must close at once (soft stop off); otherwise the
 // sounding grains are shortened to half a second and no new grains start.
 bool RequestStop(Instrument& instrument);

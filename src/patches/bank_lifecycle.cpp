@@ -38,6 +38,12 @@ void ReadStartupBanks(Instrument& instrument) {
         const StatusMessage bank = LimitedValuesMessage(letter, limitedValues);
         limited = {bank.id, limited.text.empty() ? bank.text : limited.text + "; " + bank.text};
     }
+    SelectDefaultPatchAtStart(instrument);
+    if (limited.id != 0) ShowStatusMessage(instrument, limited);
+}
+
+void SelectDefaultPatchAtStart(Instrument& instrument) {
+    Banks& banks = instrument.banks;
     PatchRecord& defaultPatch = banks.defaultBank.patches[kDefaultPatch];
     defaultPatch.values = instrument.params.defaultValues;
     defaultPatch.flags |= kPatchStored;
@@ -45,7 +51,6 @@ void ReadStartupBanks(Instrument& instrument) {
     banks.currentSlot = kDefaultPatch;
     SetControlCheck(instrument.platform, kDefaultPatchButton, true);
     SelectBank(banks, instrument.platform, 0, true);
-    if (limited.id != 0) ShowStatusMessage(instrument, limited);
 }
 
 int SaveChangedBanks(Instrument& instrument) {

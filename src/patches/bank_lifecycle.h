@@ -11,6 +11,10 @@ namespace morsello {
 // each bank whose file held values out of range.
 void ReadStartupBanks(Instrument& instrument);
 
+// The part of ReadStartupBanks after the files: the Default Patch filled with the defaults, made
+// the current patch, and bank A shown. For a start without bank files (the renderer).
+void SelectDefaultPatchAtStart(Instrument& instrument);
+
 // Saves every changed bank A to H in order; an empty or unnamed one is first given its letter as
 // name. Saving over an existing file that the bank was neither read from nor saved to, or deleting
 // it for an empty bank, asks the overwrite question first. Returns 1, or 0 when a save returned 0 (the user cancelled or the file could not be

@@ -57,10 +57,10 @@ TEST(RenderOptions, EveryOptionReachesItsField) {
     const std::vector<ParamSetting> settings{{ParamId::OutputAmp, 600}, {ParamId::ChangeTime, -2}};
     EXPECT_EQ(o.settings, settings);
     ASSERT_EQ(o.timed.size(), 2u);
-    EXPECT_EQ(o.timed[0].frame, 300);
-    EXPECT_EQ(o.timed[0].setting, (ParamSetting{ParamId::GrainPitch, -16387}));
-    EXPECT_EQ(o.timed[1].frame, 0);
-    EXPECT_EQ(o.timed[1].setting, (ParamSetting{ParamId::PanRnd, 7}));
+    EXPECT_EQ(std::get<TimedSetting>(o.timed[0]).frame, 300);
+    EXPECT_EQ(std::get<TimedSetting>(o.timed[0]).setting, (ParamSetting{ParamId::GrainPitch, -16387}));
+    EXPECT_EQ(std::get<TimedSetting>(o.timed[1]).frame, 0);
+    EXPECT_EQ(std::get<TimedSetting>(o.timed[1]).setting, (ParamSetting{ParamId::PanRnd, 7}));
     EXPECT_EQ(o.stopAt, 7000);
     EXPECT_TRUE(o.hardStop);
     EXPECT_FALSE(o.restartLoop);

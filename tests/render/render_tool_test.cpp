@@ -38,7 +38,8 @@ TEST_F(RenderTool, HelpListsEveryOption) {
     for (const char* option : {"-o FILE", "--sound FILE", "--rate HZ", "--stereo", "--buffer-frames N", "--frames N",
                                "--seconds S", "--set NAME=VALUE", "--at FRAME:NAME=VALUE", "--stop-at FRAME",
                                "--hard-stop", "--no-restart-loop", "--sync-grain", "--channels left|right|both", "--patch BANKFILE:SLOT",
-                               "--help", "--version"})
+                               "--midi FRAME:BYTES", "--midi-file FILE", "--midi-channel N", "--midi-response K=WORD",
+                               "--banks DIR", "--help", "--version"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_TRUE(run.err.empty());
 }

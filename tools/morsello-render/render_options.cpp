@@ -1,6 +1,8 @@
 // The command-line parser of morsello-render: one table row per option.
 #include "morsello-render/render_options.h"
 
+#include "morsello-render/midi_options.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -70,6 +72,7 @@ bool SetBufferFrames(RenderOptions& options, std::string_view value, std::string
 }
 
 bool SetFrames(RenderOptions& options, std::string_view value, std::string& error) {
+    options.lengthGiven = true;
     return StoreNumber(value, 1, INT64_MAX, options.frames, error);
 }
 
@@ -78,6 +81,7 @@ bool SetSeconds(RenderOptions& options, std::string_view value, std::string& err
     if (!seconds) return false;
     options.seconds = *seconds;
     options.frames.reset();
+    options.lengthGiven = true;
     return true;
 }
 
@@ -87,16 +91,39 @@ bool AddSetting(RenderOptions& options, std::string_view value, std::string& err
     return setting.has_value();
 }
 
-bool AddTimedSetting(RenderOptions& options, std::string_view value, std::string& error) {
+// "FRAME:REST" of --at and --midi: the frame, and the rest read by parse into an event.
+template <typename Parse>
+bool AddTimed(RenderOptions& options, std::string_view value, std::string_view restName, Parse parse,
+              std::string& error) {
     const std::size_t colon = value.find(':');
     if (colon == std::string_view::npos) {
-        error = "expected FRAME:NAME=VALUE, got '" + std::string(value) + "'";
+        error = "expected FRAME:" + std::string(restName) + ", got '" + std::string(value) + "'";
         return false;
     }
     const auto frame = NumberIn(value.substr(0, colon), 0, INT64_MAX, error);
     if (!frame) return false;
-    const auto setting = ParseParamSetting(value.substr(colon + 1), error);
-    if (setting) options.timed.push_back({*frame, *setting});
+    const auto event = parse(*frame, value.substr(colon + 1), error);
+    if (event) options.timed.push_back(*event);
+    return event.has_value();
+}
+
+bool AddTimedSetting(RenderOptions& options, std::string_view value, std::string& error) {
+    return AddTimed(options, value, "NAME=VALUE", [](int64_t frame, std::string_view rest, std::string& e) {
+        const auto setting = ParseParamSetting(rest, e);
+        return setting ? std::optional<TimedEvent>(TimedSetting{frame, *setting}) : std::nullopt;
+    }, error);
+}
+
+bool AddMidiMessage(RenderOptions& options, std::string_view value, std::string& error) {
+    return AddTimed(options, value, "BYTES", [](int64_t frame, std::string_view rest, std::string& e) {
+        const auto message = ParseMessageBytes(rest, e);
+        return message ? std::optional<TimedEvent>(TimedMessage{frame, *message}) : std::nullopt;
+    }, error);
+}
+
+bool SetMidiResponse(RenderOptions& options, std::string_view value, std::string& error) {
+    const auto setting = ParseResponseSetting(value, error);
+    if (setting) options.midiResponse[setting->entry] = setting->word;
     return setting.has_value();
 }
 
@@ -153,6 +180,11 @@ constexpr OptionRow kOptions[] = {
     {"--sync-grain", false, [](RenderOptions& o, std::string_view, std::string&) { o.syncGrain = true; return true; }},
     {"--channels", true, SetChannels},
     {"--patch", true, SetPatch},
+    {"--midi", true, AddMidiMessage},
+    {"--midi-file", true, [](RenderOptions& o, std::string_view v, std::string&) { o.midiFile = std::string(v); return true; }},
+    {"--midi-channel", true, [](RenderOptions& o, std::string_view v, std::string& e) { return StoreNumber(v, 0, 16, o.midiChannel, e); }},
+    {"--midi-response", true, SetMidiResponse},
+    {"--banks", true, [](RenderOptions& o, std::string_view v, std::string&) { o.banksDirectory = std::string(v); return true; }},
     {"--counter-start", true, SetCounterStart},
 };
 
@@ -172,10 +204,7 @@ ParsedCommand BadInput(std::string error) {
 // What can only be judged once every option is known.
 std::string CheckWhole(const RenderOptions& options) {
     if (options.outputPath.empty()) return "missing -o FILE";
-    const int64_t blockAlign = options.stereo ? 4 : 2;
-    if (RenderFrameCount(options) > kMaxDataBytes / blockAlign)
-        return "the requested length does not fit in a WAV file (4 GiB of samples)";
-    return {};
+    return LengthError(options, RenderFrameCount(options));
 }
 
 }  // namespace
@@ -201,16 +230,24 @@ ParsedCommand ParseRenderCommand(std::span<const std::string_view> args) {
     return command;
 }
 
-int64_t RenderFrameCount(const RenderOptions& options) {
+int64_t RenderFrameCount(const RenderOptions& options, std::optional<int64_t> lastMidiFrame) {
     int64_t requested = kFrameLimit;
     if (options.frames) {
         requested = std::min(*options.frames, kFrameLimit);
+    } else if (!options.lengthGiven && options.midiFile && lastMidiFrame) {
+        requested = std::min(*lastMidiFrame, kFrameLimit) + static_cast<int64_t>(kDefaultRenderSeconds) * options.rate;
     } else {
         const double frames = std::ceil(options.seconds * options.rate);
         if (frames < static_cast<double>(kFrameLimit)) requested = static_cast<int64_t>(frames);
     }
     const int64_t buffers = (requested + options.bufferFrames - 1) / options.bufferFrames;
     return buffers * options.bufferFrames;
+}
+
+std::string LengthError(const RenderOptions& options, int64_t frames) {
+    const int64_t blockAlign = options.stereo ? 4 : 2;
+    if (frames > kMaxDataBytes / blockAlign) return "the requested length does not fit in a WAV file (4 GiB of samples)";
+    return {};
 }
 
 }  // namespace morsello

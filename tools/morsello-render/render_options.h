@@ -6,7 +6,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#include "midi/midi_state.h"
 
 #include "morsello-render/param_setting.h"
 
@@ -22,6 +25,18 @@ struct TimedSetting {
     int64_t frame;
     ParamSetting setting;
 };
+
+// A short MIDI message scheduled the same way: status byte in bits 0..7, data in 8..15 and 16..23.
+struct TimedMessage {
+    int64_t frame;
+    uint32_t message;
+};
+
+using TimedEvent = std::variant<TimedSetting, TimedMessage>;
+
+inline int64_t EventFrame(const TimedEvent& event) {
+    return std::visit([](const auto& e) { return e.frame; }, event);
+}
 
 // The channel of a two-channel sound that grains read: channelSelect 1, 2 or 3.
 enum class ChannelChoice : int32_t { Left = 1, Right = 2, Both = 3 };
@@ -43,8 +58,13 @@ struct RenderOptions {
     int32_t bufferFrames = 4096;
     std::optional<int64_t> frames;  // the length in frames; when absent, seconds gives it
     double seconds = kDefaultRenderSeconds;
+    bool lengthGiven = false;       // --frames or --seconds was given
     std::vector<ParamSetting> settings;  // --set, in command-line order
-    std::vector<TimedSetting> timed;     // --at, in command-line order
+    std::vector<TimedEvent> timed;       // --at and --midi, in command-line order
+    std::optional<std::string> midiFile;
+    int32_t midiChannel = kOmni;
+    MidiResponse midiResponse = MidiSettings{}.response;
+    std::optional<std::string> banksDirectory;  // the start-up banks A..H are read from here
     std::optional<int64_t> stopAt;
     bool hardStop = false;
     bool restartLoop = true;
@@ -67,7 +87,11 @@ struct ParsedCommand {
 ParsedCommand ParseRenderCommand(std::span<const std::string_view> args);
 
 // Frames the session renders when it runs to its full length: the requested length rounded up
-// to whole buffers.
-int64_t RenderFrameCount(const RenderOptions& options);
+// to whole buffers. With a MIDI file and no length given, the length is the last MIDI event's
+// frame (lastMidiFrame) and 10 seconds more.
+int64_t RenderFrameCount(const RenderOptions& options, std::optional<int64_t> lastMidiFrame = std::nullopt);
+
+// Why a session of that length cannot be written, or an empty text.
+std::string LengthError(const RenderOptions& options, int64_t frames);
 
 }  // namespace morsello
