@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Morsello and takes screenshots of its main window under Xvfb: a 1280x800 screen gets the
 # large layout; a 700x560 screen, or 101 dots per inch on the large screen, the compact one; a last
-# picture shows the large layout with the "Command" menu open, and one the "I/O Options" dialog.
+# picture shows the large layout with the "Command" menu open, one the "I/O Options" dialog, and
+# one the gesture window playing between four stored patches, its marker moved by the arrow keys.
 # Pictures go to the directory given
 # (default build/screenshots).
 set -euo pipefail
@@ -53,3 +54,22 @@ shoot compact 700x560 96
 shoot compact-dpi 1280x800 101
 shoot large-menu 1280x800 96 alt+m
 shoot io-options 1280x800 96 "alt+m o" '^I/O Options$'
+
+# The gesture window wants stored patches: a copy of the program with a bank A of four beside it.
+with_patches="$work/with-patches"
+mkdir -p "$with_patches/Patches"
+cp "$program" "$with_patches/morsello"
+python3 - "$with_patches/Patches/A.mbk" <<'PY'
+import struct, sys
+defaults = [0, 0, 4097, 0, 4086, 174, 0, 6062, 0, 0, 324, 0, 0, 6144, 0, 0, 0, 0, 0, 128, 0, 128, 0, 461, 0, 0, 0, 64]
+changes = [{7: 12000, 13: 3072}, {7: 2000, 13: 12288, 16: 1024}, {10: 2500, 25: 256}, {7: 15000, 19: 16, 21: 16}]
+name = b"nibbet_sine\0"
+records = b""
+for change in changes:
+    values = [change.get(k, v) for k, v in enumerate(defaults)]
+    records += struct.pack("<B3xI", 1, len(name)) + name + struct.pack("<28i", *values)
+open(sys.argv[1], "wb").write(b"Mbnk" + struct.pack("<II", 100, len(changes)) + records)
+PY
+program="$with_patches/morsello" shoot gesture 1280x800 96 \
+  "alt+m g shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right shift+Down shift+Down shift+Down shift+Down alt+p" \
+  '^Patch gesture$'

@@ -17,6 +17,7 @@
 #include "app/menu_rules.h"
 #include "app/start_up.h"
 #include "app/status_bar.h"
+#include "gesture/gesture_window.h"
 #include "midi/midi_device.h"
 #include "midi/midi_input.h"
 #include "output/play_cycle.h"
@@ -63,8 +64,9 @@ MainWindow::MainWindow(const WindowSetup& setup) : windowLayout(setup.layout), r
     controls = BuildWindowPanel(panel, windowLayout);
     panel->setFixedSize(controls.size);
 
-    run->platform = MakeQtPlatformSeam(
-        {this, &controls, statusParts, &waiting, &keys, [this](int result) { endProgram(result); }});
+    run->platform = MakeQtPlatformSeam({this, &controls, statusParts, &waiting, &keys,
+                                        [this](int result) { endProgram(result); },
+                                        [this](int id) { return gesture ? gesture->control(id) : nullptr; }});
     if (setup.adjustSeam) setup.adjustSeam(run->platform);
     if (setup.makeWaveOut) run->waveOut = setup.makeWaveOut(run->platform);
     if (setup.makeMidiIn) run->midiIn = setup.makeMidiIn(run->platform);
@@ -158,6 +160,15 @@ void MainWindow::runMenuCommand(int id) {
     if (id == kMenuIoOptions) {
         IOOptionsWindow options(*run, this);
         options.exec();
+        return;
+    }
+    if (id == kMenuGestureWindow) {
+        // Its item is greyed while playing; a MIDI note may start the sound while it is open.
+        if (run->play.playing) return;
+        GestureWindow window(*run, this);
+        gesture = &window;
+        window.exec();
+        gesture = nullptr;
         return;
     }
     OnMenuCommand(*run, id, [](bool busy) {

@@ -24,6 +24,7 @@
 namespace morsello {
 
 struct Instrument;
+class GestureWindow;
 class StatusBar;
 
 struct WindowSetup {
@@ -58,6 +59,9 @@ public:
     // A menu command by id, as the menu, Escape and the close box give it.
     void runMenuCommand(int id);
 
+    // The gesture window while it is open, else nullptr.
+    GestureWindow* gestureWindow() const { return gesture; }
+
     // Buffer returns that have arrived and are not rendered yet.
     std::size_t waitingReturns() const { return returns.size(); }
 
@@ -89,6 +93,7 @@ private:
     MainMenuBar mainMenu;
     StatusBar* statusParts = nullptr;
     std::unique_ptr<Instrument> run;
+    GestureWindow* gesture = nullptr;  // while the gesture window is open
     std::optional<int> ended;
     std::function<void(int result)> onEnded;
 };

@@ -26,8 +26,7 @@ MenuStates CurrentMenuStates(const Instrument& instrument) {
     states.items = {
         {kMenuLoadSound, !playing, false},
         {kMenuExit, true, false},
-        // The gesture window is not part of the program yet: its item stays greyed.
-        {kMenuGestureWindow, false, false},
+        {kMenuGestureWindow, !playing, false},
         {kMenuTestTone, !playing && !testTone, testTone},
         {kMenuLeftChannel, true, states.inputStereoEnabled && HasBit(source.channelSelect, 1)},
         {kMenuRightChannel, true, states.inputStereoEnabled && HasBit(source.channelSelect, 2)},

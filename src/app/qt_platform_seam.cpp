@@ -88,6 +88,12 @@ std::optional<std::string> Choose(QWidget* owner, const FileChoice& choice) {
     return path;
 }
 
+// A control of the main window, else of the open dialog.
+QWidget* ControlOf(const SeamTargets& t, int id) {
+    if (QWidget* control = FindControl(*t.controls, id)) return control;
+    return t.dialogControl ? t.dialogControl(id) : nullptr;
+}
+
 }  // namespace
 
 QEvent::Type WindowMessageEvent::EventType() {
@@ -129,13 +135,13 @@ PlatformSeam MakeQtPlatformSeam(const SeamTargets& targets) {
         QCoreApplication::postEvent(t.window, new WindowMessageEvent(message, wParam, lParam));
     };
     seam.setControlText = [t](int id, std::string_view text) {
-        if (QWidget* control = FindControl(*t.controls, id)) SetText(control, text);
+        if (QWidget* control = ControlOf(t, id)) SetText(control, text);
     };
     seam.setControlCheck = [t](int id, bool checked) {
-        if (auto* button = qobject_cast<QAbstractButton*>(FindControl(*t.controls, id))) SetCheck(button, checked);
+        if (auto* button = qobject_cast<QAbstractButton*>(ControlOf(t, id))) SetCheck(button, checked);
     };
     seam.setControlEnabled = [t](int id, bool enabled) {
-        if (QWidget* control = FindControl(*t.controls, id)) control->setEnabled(enabled);
+        if (QWidget* control = ControlOf(t, id)) control->setEnabled(enabled);
     };
     seam.controlText = [t](int id) {
         auto* edit = qobject_cast<QLineEdit*>(FindControl(*t.controls, id));

@@ -52,6 +52,9 @@ struct SeamTargets {
     WaitingMessages* waiting;         // counts posted messages for their coalescing
     const KeyTracker* keys;
     std::function<void(int result)> endProgram;
+    // A control of the gesture window while it is open (its Play and Record switches are set by
+    // the play cycle and the recording as well); nullptr for any other id and while it is closed.
+    std::function<QWidget*(int id)> dialogControl;
 };
 
 // Every target must outlive the seam. postMessage may be called from any thread.

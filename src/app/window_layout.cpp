@@ -97,9 +97,7 @@ struct Placer {
     WindowControls& controls;
 
     void place(QWidget* widget, double left, double top, double width, double height) const {
-        const int x0 = du.x(left);
-        const int y0 = du.y(top);
-        widget->setGeometry(x0, y0, du.x(left + width) - x0, du.y(top + height) - y0);
+        PlaceInDialogUnits(widget, du, left, top, width, height);
     }
 
     template <class Widget>
@@ -321,6 +319,12 @@ double PlacePatchBanks(const Placer& placer, WindowLayout layout, const LayoutMe
 
 int DialogUnits::x(double units) const { return static_cast<int>(std::lround(units * baseX / 4.0)); }
 int DialogUnits::y(double units) const { return static_cast<int>(std::lround(units * baseY / 8.0)); }
+
+void PlaceInDialogUnits(QWidget* widget, const DialogUnits& du, double left, double top, double width, double height) {
+    const int x0 = du.x(left);
+    const int y0 = du.y(top);
+    widget->setGeometry(x0, y0, du.x(left + width) - x0, du.y(top + height) - y0);
+}
 
 DialogUnits DialogUnitsOf(const QWidget& widget) {
     const QFontMetrics metrics = widget.fontMetrics();

@@ -31,6 +31,9 @@ struct DialogUnits {
 
 DialogUnits DialogUnitsOf(const QWidget& widget);
 
+// Sets a widget's geometry from a rectangle in dialog units, each edge rounded on its own.
+void PlaceInDialogUnits(QWidget* widget, const DialogUnits& du, double left, double top, double width, double height);
+
 // The compact layout is for small screens: it takes 7.5 points when the desktop's font is
 // larger. The large layout keeps the desktop's font.
 QFont WindowFont(WindowLayout layout, QFont desktop);

@@ -50,7 +50,7 @@ TEST_F(AppTest, MenuStatesAtStartUp) {
         bool enabled, checked;
     };
     const Expected expected[] = {
-        {kMenuLoadSound, true, false},     {kMenuExit, true, false},         {kMenuGestureWindow, false, false},
+        {kMenuLoadSound, true, false},     {kMenuExit, true, false},         {kMenuGestureWindow, true, false},
         {kMenuTestTone, false, true},      {kMenuLeftChannel, true, false},  {kMenuRightChannel, true, false},
         {kMenuOutputStereo, true, false},  {kMenuNumberedFiles, true, false}, {kMenuSyncGrain, true, false},
         {kMenuRestartLoop, true, true},    {kMenuSoftStop, true, true},      {kMenuProgramChange, true, true},
@@ -72,16 +72,19 @@ TEST_F(AppTest, PlayingAndRecordingGreyTheirItems) {
     EXPECT_FALSE(StateOf(*instrument, kMenuLoadSound).enabled);
     EXPECT_FALSE(StateOf(*instrument, kMenuTestTone).enabled);
     EXPECT_FALSE(StateOf(*instrument, kMenuOutputStereo).enabled);
+    EXPECT_FALSE(StateOf(*instrument, kMenuGestureWindow).enabled);
     EXPECT_TRUE(StateOf(*instrument, kMenuNumberedFiles).enabled);
     EXPECT_FALSE(StateOf(*instrument, kMenuMidiResponse).enabled);
     EXPECT_TRUE(StateOf(*instrument, kMenuProgramChange).enabled);
 
     TogglePlay(*instrument, PlayReason::PlayControl);  // a soft stop: the device stays open a while
     EXPECT_FALSE(StateOf(*instrument, kMenuLoadSound).enabled);
+    EXPECT_FALSE(StateOf(*instrument, kMenuGestureWindow).enabled);
     CloseOutput(*instrument);
     EXPECT_TRUE(StateOf(*instrument, kMenuLoadSound).enabled);
     EXPECT_TRUE(StateOf(*instrument, kMenuMidiResponse).enabled);
     EXPECT_TRUE(StateOf(*instrument, kMenuTestTone).enabled);
+    EXPECT_TRUE(StateOf(*instrument, kMenuGestureWindow).enabled);
 
     ToggleRecord(instrument->recording, instrument->platform, instrument->soundDirectory, instrument->outputFormat,
                  instrument->output.bufferFrames);
@@ -211,6 +214,7 @@ TEST_F(AppTest, AboutShowsItsBox) {
     EXPECT_EQ(platform.messages[0].buttons, MessageButtons::Ok);
 }
 
+// The gesture window is opened by the main window itself, as the I/O options are.
 TEST_F(AppTest, CommandsOfLaterDialogsAndUnknownIdsDoNothing) {
     for (const int id : {0, 1, 40002, kMenuGestureWindow, kMenuProgramChange, kMenuMidiResponse}) {
         OnMenuCommand(*instrument, id);

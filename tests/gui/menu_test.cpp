@@ -51,8 +51,8 @@ TEST_F(WindowTest, TheRulesRunEachTimeTheMenuOpensWhilePlayingAndRecording) {
     EXPECT_FALSE(window->menu().inputStereo->menuAction()->isEnabled());
     EXPECT_EQ(state(kMenuProgramChange), (ItemState{true, true}));
     EXPECT_EQ(state(kMenuMidiResponse), (ItemState{true, false}));
-    EXPECT_FALSE(Item(kMenuGestureWindow)->isEnabled());
     EXPECT_TRUE(Item(kMenuIoOptions)->isEnabled());
+    EXPECT_TRUE(Item(kMenuGestureWindow)->isEnabled());
 
     QTest::mouseClick(Control<QAbstractButton>(1031), Qt::LeftButton);
     ASSERT_TRUE(in().play.playing);
@@ -65,6 +65,7 @@ TEST_F(WindowTest, TheRulesRunEachTimeTheMenuOpensWhilePlayingAndRecording) {
     EXPECT_TRUE(Item(kMenuNumberedFiles)->isEnabled());
     EXPECT_FALSE(Item(kMenuIoOptions)->isEnabled());
     EXPECT_FALSE(Item(kMenuMidiResponse)->isEnabled());
+    EXPECT_FALSE(Item(kMenuGestureWindow)->isEnabled());
 
     QTest::mouseClick(Control<QAbstractButton>(1032), Qt::LeftButton);
     ASSERT_TRUE(in().recording.recording);
