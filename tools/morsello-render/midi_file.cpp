@@ -213,7 +213,7 @@ std::optional<std::vector<FileMessage>> ParseMidiFile(std::span<const uint8_t> b
 std::optional<std::vector<FileMessage>> ReadMidiFile(const std::string& path, int32_t rate, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file.eof() && !file) {
+    if (!file.is_open() || file.bad()) {
         error = "could not be read";
         return std::nullopt;
     }
