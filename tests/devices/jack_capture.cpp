@@ -23,9 +23,9 @@ int Process(jack_nframes_t nframes, void* argument) {
 
 }  // namespace
 
-bool StartCapture(JackCapture& capture, double seconds, std::string& error) {
+bool StartCapture(JackCapture& capture, double seconds, std::string& error, const char* name) {
     jack_status_t status{};
-    capture.client = jack_client_open(kCaptureClient, static_cast<jack_options_t>(JackNoStartServer | JackUseExactName),
+    capture.client = jack_client_open(name, static_cast<jack_options_t>(JackNoStartServer | JackUseExactName),
                                       &status);
     if (capture.client == nullptr) {
         error = "the capture client could not connect to the JACK server";

@@ -24,9 +24,9 @@ struct JackCapture {
     int32_t rate = 0;                // the server's
 };
 
-// Connects to the current default server, registers the input ports and activates, with room
-// for `seconds` of sound. False with the reason in `error`.
-bool StartCapture(JackCapture& capture, double seconds, std::string& error);
+// Connects to the current default server as the client `name`, registers the input ports and
+// activates, with room for `seconds` of sound. False with the reason in `error`.
+bool StartCapture(JackCapture& capture, double seconds, std::string& error, const char* name = kCaptureClient);
 
 // Deactivates and closes the client; the recording stays readable. Safe to call twice.
 void StopCapture(JackCapture& capture);

@@ -109,7 +109,9 @@ void ProgramRun::StartProgram(const std::vector<std::string>& environment) {
     // buffer without a terminating zero: allowed, but a strict string check takes it for an
     // overflow.
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    // The settings live in the test's directory: a run never reads or writes the user's own.
     std::vector<std::string> settings = {"DISPLAY=" + display, "SFDIR=" + dir.path.string(), "QT_QPA_PLATFORM=xcb",
+                                         "XDG_CONFIG_HOME=" + ConfigDirectory().string(),
                                          "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") +
                                              ":strict_string_checks=0"};
     settings.insert(settings.end(), environment.begin(), environment.end());

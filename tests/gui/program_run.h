@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -55,7 +56,7 @@ protected:
     void StartScreenAndServer(int period);
 
     // Starts the program on the screen with these environment settings besides the screen's,
-    // SFDIR and the sanitizer's, and waits for its window to have the focus.
+    // SFDIR, the settings directory and the sanitizer's, and waits for its window to have the focus.
     void StartProgram(const std::vector<std::string>& environment = {});
 
     // Escape, and the exit status it ends with.
@@ -65,6 +66,7 @@ protected:
     void TearDown() override;
 
     std::string Log() const;
+    std::filesystem::path ConfigDirectory() const { return dir.path / "config"; }
 
     TempDir dir;
     JackServer server;
