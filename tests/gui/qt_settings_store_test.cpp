@@ -81,6 +81,15 @@ TEST_F(QtSettingsStoreTest, ValuesEditedByHandAreWordsOnlyWhenTheyFitIn32Bits) {
     store.close();
 }
 
+// A settings file that cannot be read gives no store: the defaults, and nothing is saved over it.
+TEST_F(QtSettingsStoreTest, AFileThatCannotBeReadIsNoStore) {
+    std::filesystem::create_directories(File());  // a directory where the file should be
+    SettingsStore store = MakeQtSettingsStore();
+    EXPECT_FALSE(store.open());
+    store.close();
+    EXPECT_TRUE(std::filesystem::is_directory(File()));
+}
+
 // The file is written anew beside the old one and put in its place, so a write that fails half
 // way (a full disk) never leaves a half-written file behind.
 TEST_F(QtSettingsStoreTest, AWriteReplacesTheFileInOneStep) {
