@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "settings/qt_settings_store.h"
+#include "support/unprivileged.h"
 #include "support/wav_files.h"
 
 namespace morsello {
@@ -107,6 +108,32 @@ TEST_F(QtSettingsStoreTest, AWriteReplacesTheFileInOneStep) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("32000"), std::string::npos);
+}
+
+// A settings directory the user cannot write to (the same holds for a full disk): the new file
+// cannot be made beside the old one, and the old one is not written over in place either.
+TEST_F(QtSettingsStoreTest, AFailedWriteLeavesTheOldFileWhole) {
+    const std::string before = "[General]\nSample%20rate=8000\nSound%20buffers=1048584\n";
+    WriteFile(before);
+    ASSERT_TRUE(testing::HandOver(File()));  // the file itself may be written, its directory not
+    std::filesystem::permissions(File().parent_path(), std::filesystem::perms::owner_all |
+                                                           std::filesystem::perms::group_read |
+                                                           std::filesystem::perms::group_exec |
+                                                           std::filesystem::perms::others_read |
+                                                           std::filesystem::perms::others_exec);
+    const std::optional<bool> wrote = testing::RunUnprivileged<bool>([] {
+        SettingsStore store = MakeQtSettingsStore();
+        if (!store.open()) return false;
+        store.writeWord("Sample rate", 48000);
+        store.writeWord("Sound buffers", 0x10010);
+        store.close();
+        return true;
+    });
+    ASSERT_EQ(wrote, std::optional<bool>(true));
+    std::ifstream in(File());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), before);
 }
 
 }  // namespace
