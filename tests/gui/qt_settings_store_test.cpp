@@ -116,11 +116,11 @@ TEST_F(QtSettingsStoreTest, AFailedWriteLeavesTheOldFileWhole) {
     const std::string before = "[General]\nSample%20rate=8000\nSound%20buffers=1048584\n";
     WriteFile(before);
     ASSERT_TRUE(testing::HandOver(File()));  // the file itself may be written, its directory not
-    std::filesystem::permissions(File().parent_path(), std::filesystem::perms::owner_all |
-                                                           std::filesystem::perms::group_read |
-                                                           std::filesystem::perms::group_exec |
-                                                           std::filesystem::perms::others_read |
-                                                           std::filesystem::perms::others_exec);
+    using std::filesystem::perms;
+    const perms reachable = perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                            perms::others_exec;
+    std::filesystem::permissions(dir.path, reachable);
+    std::filesystem::permissions(File().parent_path(), reachable);
     const std::optional<bool> wrote = testing::RunUnprivileged<bool>([] {
         SettingsStore store = MakeQtSettingsStore();
         if (!store.open()) return false;
