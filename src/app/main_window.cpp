@@ -15,6 +15,7 @@
 #include "app/instrument.h"
 #include "app/menu_commands.h"
 #include "app/menu_rules.h"
+#include "app/mnemonic_click.h"
 #include "app/start_up.h"
 #include "app/status_bar.h"
 #include "gesture/gesture_window.h"
@@ -35,17 +36,6 @@ namespace {
 QEvent::Type RenderEventType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
-}
-
-// A control's mnemonic (Alt and its underlined letter) clicks it at once. Qt would show the button
-// pressed for 100 ms first and click when that timer fires; while the renderer is behind, the
-// timer waits for the next buffer to be rendered, so Alt+S would stop a render later than a
-// click on Stop. A mnemonic that several controls share is left to Qt, which moves the focus.
-bool ClickForMnemonic(QAbstractButton& button, const QShortcutEvent& shortcut) {
-    if (shortcut.isAmbiguous()) return false;
-    if (button.isCheckable() && (button.focusPolicy() & Qt::ClickFocus)) button.setFocus(Qt::ShortcutFocusReason);
-    button.click();
-    return true;
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QSignalBlocker>
 
+#include "app/mnemonic_click.h"
 #include "app/qt_text.h"
 #include "app/window_layout.h"
 #include "gesture/gesture_area.h"
@@ -72,6 +74,7 @@ void GestureWindow::build() {
     controls[kGesturePlayControl] = play;
     controls[kGestureRecordControl] = record;
     controls[kGestureClose] = close;
+    for (QPushButton* button : {play, record, close}) button->installEventFilter(this);  // for its mnemonic
     gestureArea = new GestureArea(dialog, this);
 }
 
@@ -104,6 +107,14 @@ void GestureWindow::refresh() {
     }
     // The shade shows the blend while playback from here runs, not while it fades out.
     gestureArea->setShading(run.play.gesturePlayback && play->isChecked());
+}
+
+bool GestureWindow::eventFilter(QObject* watched, QEvent* event) {
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (button && event->type() == QEvent::Shortcut &&
+        ClickForMnemonic(*button, static_cast<const QShortcutEvent&>(*event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void GestureWindow::done(int result) {

@@ -28,6 +28,9 @@ public:
     // Close, Escape and the close box: the core's close first.
     void done(int result) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build();
     void connectControls();

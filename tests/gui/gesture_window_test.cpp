@@ -147,6 +147,19 @@ TEST_F(GestureWindowTest, PlayBlendsTheDragAndTheQKeyReleasesThisWindowsPlay) {
     });
 }
 
+// Without Qt's 100 ms pressed look, whose timer would wait behind the next render.
+TEST_F(GestureWindowTest, MnemonicsClickAtOnce) {
+    WithWindow([this] {
+        QTest::keyClick(gesture, Qt::Key_P, Qt::AltModifier);
+        EXPECT_TRUE(in().play.playing && in().play.gesturePlayback);
+        QTest::keyClick(gesture, Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(in().play.stopping);
+        EXPECT_FALSE(Part<QPushButton>(kGesturePlayControl)->isChecked());
+        QTest::keyClick(gesture, Qt::Key_C, Qt::AltModifier);
+        EXPECT_FALSE(gesture->isVisible());
+    });
+}
+
 TEST_F(GestureWindowTest, RecordShowsOnBothSwitchesAndEscapeEndsItAndGoesBack) {
     WithWindow([this] {
         auto* record = Part<QPushButton>(kGestureRecordControl);
