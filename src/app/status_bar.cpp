@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QResizeEvent>
 
+#include "app/window_layout.h"
+
 namespace morsello {
 
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
@@ -34,7 +36,7 @@ void StatusBar::resizeEvent(QResizeEvent* event) {
 }
 
 void StatusBar::placeParts() {
-    const std::array<int, kStatusPartCount> edges = StatusPartEdges(width());
+    const std::array<int, kStatusPartCount> edges = StatusPartEdges(width(), DialogUnitsOf(*this).baseX / 4.0);
     int left = 0;
     for (int part = 0; part < kStatusPartCount; ++part) {
         const int right = edges[part] == kStatusRightEnd ? width() : edges[part];

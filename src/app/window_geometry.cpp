@@ -1,6 +1,8 @@
 // The layout choice and the status bar's part edges.
 #include "app/window_geometry.h"
 
+#include <cmath>
+
 namespace morsello {
 
 LayoutChoice ChooseLayout(int screenWidth, int dotsPerInchX) {
@@ -11,10 +13,11 @@ LayoutChoice ChooseLayout(int screenWidth, int dotsPerInchX) {
     return choice;
 }
 
-std::array<int, kStatusPartCount> StatusPartEdges(int clientWidth) {
+std::array<int, kStatusPartCount> StatusPartEdges(int clientWidth, double unitWidth) {
     const int w = clientWidth;
-    if (w >= 640) return {5, w - 283, w - 134, w - 8, kStatusRightEnd};
-    return {4, w - 258, w - 128, w - 6, kStatusRightEnd};
+    const auto px = [unitWidth](int units) { return static_cast<int>(std::lround(units * unitWidth)); };
+    if (w >= 640) return {px(5), w - px(283), w - px(134), w - px(8), kStatusRightEnd};
+    return {px(4), w - px(258), w - px(128), w - px(6), kStatusRightEnd};
 }
 
 }  // namespace morsello

@@ -47,7 +47,10 @@ inline SliderHeights SliderHeightsOf(WindowLayout layout) {
 constexpr int kStatusPartCount = 5;
 constexpr int kStatusRightEnd = -1;  // the last part reaches the window's right end
 
-// Right edges of the five status parts for a client area clientWidth pixels wide.
-std::array<int, kStatusPartCount> StatusPartEdges(int clientWidth);
+// Right edges of the five status parts for a client area clientWidth pixels wide. The distances
+// are in dialog units of the window's font, unitWidth pixels each across, so that the readouts
+// the parts carry fit at the font the window uses; the choice between the two sets is made by
+// pixels.
+std::array<int, kStatusPartCount> StatusPartEdges(int clientWidth, double unitWidth);
 
 }  // namespace morsello

@@ -34,11 +34,13 @@ TEST(LayoutChoice, NarrowOrDenseScreensGetTheCompactLayout) {
     EXPECT_EQ(SlotButtonCount(WindowLayout::Compact), 16);
 }
 
-TEST(StatusPartEdges, TwoSetsSplitAt640Pixels) {
+TEST(StatusPartEdges, TwoSetsSplitAt640PixelsAndScaleWithTheDialogUnit) {
     using Edges = std::array<int, kStatusPartCount>;
-    EXPECT_EQ(StatusPartEdges(800), (Edges{5, 517, 666, 792, kStatusRightEnd}));
-    EXPECT_EQ(StatusPartEdges(640), (Edges{5, 357, 506, 632, kStatusRightEnd}));
-    EXPECT_EQ(StatusPartEdges(639), (Edges{4, 381, 511, 633, kStatusRightEnd}));
+    EXPECT_EQ(StatusPartEdges(800, 1.0), (Edges{5, 517, 666, 792, kStatusRightEnd}));
+    EXPECT_EQ(StatusPartEdges(640, 1.0), (Edges{5, 357, 506, 632, kStatusRightEnd}));
+    EXPECT_EQ(StatusPartEdges(639, 1.0), (Edges{4, 381, 511, 633, kStatusRightEnd}));
+    EXPECT_EQ(StatusPartEdges(1000, 1.75), (Edges{9, 505, 765, 986, kStatusRightEnd}));  // 8.75 and 234.5 round up
+    EXPECT_EQ(StatusPartEdges(600, 1.5), (Edges{6, 213, 408, 591, kStatusRightEnd}));
 }
 
 TEST(WaitingMessages, OnlyTheNewestOfABurstIsHandled) {

@@ -2,6 +2,9 @@
 // or overlapping, the window within the screen its layout is chosen for, and the status bar's parts.
 #include "window_fixture.h"
 
+#include "params/readouts.h"
+#include "params/slider_table.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,7 +119,7 @@ TEST_P(LayoutTest, StatusBarPartsEndWhereTheEdgesSay) {
     StatusBar& status = window->status();
     for (const int width : {800, 640, 639, 600}) {
         status.resize(width, status.height());
-        const std::array<int, kStatusPartCount> edges = StatusPartEdges(width);
+        const std::array<int, kStatusPartCount> edges = StatusPartEdges(width, DialogUnitsOf(status).baseX / 4.0);
         for (int part = 0; part < kStatusPartCount; ++part) {
             const int right = edges[part] == kStatusRightEnd ? width : edges[part];
             EXPECT_EQ(status.partRect(part).right() + 1, right) << width << " part " << part;
@@ -124,6 +127,46 @@ TEST_P(LayoutTest, StatusBarPartsEndWhereTheEdgesSay) {
     }
     status.setText(kMessagePane, std::string(300, 'x'));
     EXPECT_EQ(status.text(kMessagePane), std::string(300, 'x'));
+}
+
+// Every readout the sliders can produce fits whole into its part, at the layout's font: each
+// parameter swept over its whole range with the others at their defaults and at either end, on
+// the test tone, a one-frame sound and a sound of nine hours.
+TEST_P(LayoutTest, EveryReadoutFitsItsPartWhole) {
+    StatusBar& status = window->status();
+    const SourceFacts sources[] = {{1, 44100, true}, {1, 8000, false}, {(1 << 28) - 1, 8000, false}};
+    const QFontMetrics metrics = status.fontMetrics();
+    const int valueRoom = status.partRect(kValuePane).width() - 8;    // frame and indents
+    const int figureRoom = status.partRect(kFigurePane).width() - 8;
+    std::string widestValue, widestFigure;
+    auto widthOf = [&metrics](const std::string& text) { return metrics.horizontalAdvance(QString::fromStdString(text)); };
+    for (const SourceFacts& source : sources) {
+        for (int others = 0; others < 3; ++others) {
+            ParameterStore store;
+            InitParameterStore(store);
+            for (int k = 0; k < kParamCount && others != 0; ++k) {
+                const auto id = static_cast<ParamId>(k);
+                store.ramps[k].target = others == 1 ? LowestReachable(id) : HighestReachable(id);
+            }
+            for (int k = 0; k < kParamCount; ++k) {
+                const auto id = static_cast<ParamId>(k);
+                const SliderSpec& row = SliderTable[k];
+                const int32_t step = std::max<int32_t>(1, (row.max - row.min) / 97);
+                const int32_t saved = store.ramps[k].target;
+                for (int32_t value = LowestReachable(id); value <= HighestReachable(id); value += step) {
+                    for (const int32_t v : {value, std::min(value + step - 1, HighestReachable(id))}) {
+                        store.ramps[k].target = v;
+                        const ReadoutTexts texts = ComputeReadout(store, source, static_cast<ParamId>(k));
+                        if (widthOf(texts.value) > widthOf(widestValue)) widestValue = texts.value;
+                        if (texts.figure && widthOf(*texts.figure) > widthOf(widestFigure)) widestFigure = *texts.figure;
+                    }
+                }
+                store.ramps[k].target = saved;
+            }
+        }
+    }
+    EXPECT_LE(widthOf(widestValue), valueRoom) << widestValue;
+    EXPECT_LE(widthOf(widestFigure), figureRoom) << widestFigure;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, LayoutTest, ::testing::Values(WindowLayout::Large, WindowLayout::Compact));
