@@ -73,3 +73,4 @@ PY
 program="$with_patches/morsello" shoot gesture 1280x800 96 \
   "alt+m g shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right shift+Down shift+Down shift+Down shift+Down alt+p" \
   '^Patch gesture$'
+shoot midi-response 1280x800 96 "alt+m m" '^Configure MIDI Response Options$'

@@ -21,6 +21,7 @@
 #include "gesture/gesture_window.h"
 #include "midi/midi_device.h"
 #include "midi/midi_input.h"
+#include "midi/response_window.h"
 #include "output/play_cycle.h"
 #include "params/slider_widget.h"
 #include "patches/bank_controls.h"
@@ -159,6 +160,11 @@ void MainWindow::runMenuCommand(int id) {
         gesture = &window;
         window.exec();
         gesture = nullptr;
+        return;
+    }
+    if (id == kMenuMidiResponse) {
+        ResponseWindow response(*run, this);
+        response.exec();
         return;
     }
     OnMenuCommand(*run, id, [](bool busy) {

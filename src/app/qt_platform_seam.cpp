@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSignalBlocker>
 
 #include "app/qt_text.h"
 #include "app/status_bar.h"
@@ -96,6 +98,46 @@ QWidget* ControlOf(const SeamTargets& t, int id) {
 
 }  // namespace
 
+void FillControlEntries(PlatformSeam& seam, const std::function<QWidget*(int id)>& find) {
+    seam.setControlText = [find](int id, std::string_view text) {
+        if (QWidget* control = find(id)) SetText(control, text);
+    };
+    seam.setControlCheck = [find](int id, bool checked) {
+        if (auto* button = qobject_cast<QAbstractButton*>(find(id))) SetCheck(button, checked);
+    };
+    seam.setControlEnabled = [find](int id, bool enabled) {
+        if (QWidget* control = find(id)) control->setEnabled(enabled);
+    };
+    seam.controlText = [find](int id) {
+        auto* edit = qobject_cast<QLineEdit*>(find(id));
+        return edit ? edit->text().toStdString() : std::string();
+    };
+    seam.replaceSelectedText = [find](int id, std::string_view text) {
+        if (auto* edit = qobject_cast<QLineEdit*>(find(id))) edit->insert(ToQString(text));
+    };
+    seam.selectAllText = [find](int id) {
+        if (auto* edit = qobject_cast<QLineEdit*>(find(id))) {
+            edit->setFocus();
+            edit->selectAll();
+        }
+    };
+    // What the program puts into a list is no choice of the user's: no signal.
+    seam.setListItems = [find](int id, const std::vector<std::string>& items) {
+        if (auto* list = qobject_cast<QComboBox*>(find(id))) {
+            const QSignalBlocker blocker(list);
+            list->clear();
+            for (const std::string& item : items) list->addItem(ToQString(item));
+            list->setCurrentIndex(-1);
+        }
+    };
+    seam.setListSelection = [find](int id, int index) {
+        if (auto* list = qobject_cast<QComboBox*>(find(id))) {
+            const QSignalBlocker blocker(list);
+            list->setCurrentIndex(index);
+        }
+    };
+}
+
 QEvent::Type WindowMessageEvent::EventType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
@@ -134,28 +176,8 @@ PlatformSeam MakeQtPlatformSeam(const SeamTargets& targets) {
         NotePosted(*t.waiting, message);
         QCoreApplication::postEvent(t.window, new WindowMessageEvent(message, wParam, lParam));
     };
-    seam.setControlText = [t](int id, std::string_view text) {
-        if (QWidget* control = ControlOf(t, id)) SetText(control, text);
-    };
-    seam.setControlCheck = [t](int id, bool checked) {
-        if (auto* button = qobject_cast<QAbstractButton*>(ControlOf(t, id))) SetCheck(button, checked);
-    };
-    seam.setControlEnabled = [t](int id, bool enabled) {
-        if (QWidget* control = ControlOf(t, id)) control->setEnabled(enabled);
-    };
-    seam.controlText = [t](int id) {
-        auto* edit = qobject_cast<QLineEdit*>(FindControl(*t.controls, id));
-        return edit ? edit->text().toStdString() : std::string();
-    };
-    seam.replaceSelectedText = [t](int id, std::string_view text) {
-        if (auto* edit = qobject_cast<QLineEdit*>(FindControl(*t.controls, id))) edit->insert(ToQString(text));
-    };
-    seam.selectAllText = [t](int id) {
-        if (auto* edit = qobject_cast<QLineEdit*>(FindControl(*t.controls, id))) {
-            edit->setFocus();
-            edit->selectAll();
-        }
-    };
+    // The main window's controls, else the open dialog's.
+    FillControlEntries(seam, [t](int id) { return ControlOf(t, id); });
     seam.setStatusText = [t](int pane, std::string_view text) { t.status->setText(pane, text); };
     seam.setSliderPosition = [t](int id, int32_t position) {
         if (const std::optional<ParamId> param = SliderParam(id)) t.controls->sliders[Index(*param)]->showPosition(position);

@@ -57,6 +57,10 @@ struct SeamTargets {
     std::function<QWidget*(int id)> dialogControl;
 };
 
+// The entries that address controls by id, over a way of finding a control by its id: texts,
+// checks, enabling, edit boxes and drop-down lists. The main window's seam and its dialogs' use it.
+void FillControlEntries(PlatformSeam& seam, const std::function<QWidget*(int id)>& find);
+
 // Every target must outlive the seam. postMessage may be called from any thread.
 PlatformSeam MakeQtPlatformSeam(const SeamTargets& targets);
 

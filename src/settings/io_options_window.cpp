@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "app/dialog_fonts.h"
 #include "app/qt_text.h"
 #include "settings/up_down_edit.h"
 
@@ -19,27 +20,11 @@ namespace morsello {
 
 namespace {
 
-// A group box with a bold title whose controls keep the dialog's own font.
-QGroupBox* BoldGroup(const char* title, int id, const QFont& font, QWidget* parent) {
-    auto* group = new QGroupBox(QString::fromUtf8(title), parent);
-    group->setObjectName(QString::number(id));
-    QFont bold = font;
-    bold.setWeight(QFont::Bold);
-    group->setFont(bold);
-    return group;
-}
-
 void Fill(QComboBox* list, const std::vector<std::string>& items, int32_t selected) {
     const QSignalBlocker blocker(list);
     list->clear();
     for (const std::string& item : items) list->addItem(ToQString(item));
     list->setCurrentIndex(selected);
-}
-
-// The dialog's font with its weight set, so that a control inside a bold group box stays plain.
-QFont PlainFont(QFont font) {
-    font.setWeight(QFont::Normal);
-    return font;
 }
 
 }  // namespace
