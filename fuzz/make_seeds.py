@@ -62,6 +62,8 @@ def WriteWavSeeds(folder):
     # 2100 and 2000 frames: enough blocks of 100 frames for a measured loudness table.
     Sox(folder, 'sweep-mono-8000.wav', 1, 8000, ['0.2625', 'sine', '100-2000'])
     Sox(folder, 'sweep-stereo-8000.wav', 2, 8000, ['0.25', 'sine', '100-2000', 'square', '50'])
+    for name, data in REFUSED_WAVS:
+        Write(folder, name, data)
     # Refused: 8 bits, and the extensible format sox writes for three channels.
     Sox(folder, 'eight-bit.wav', 1, 11025, ['0.005', 'sine', '440'], encoding=('-b', '8', '-e', 'unsigned-integer'))
     Sox(folder, 'extensible-three-channels.wav', 3, 8000, ['0.002', 'sine', '440'])
@@ -77,6 +79,32 @@ def WriteWavSeeds(folder):
     Write(folder, 'rate-16384000-hz.wav', Riff(Fmt(2, 16384000), Chunk(b'data', Samples(2 * 512))))
     # The data chunk promises more than the file holds.
     Write(folder, 'data-cut-short.wav', Riff(Fmt(1, 22050), Chunk(b'data', Samples(20), declared=400)))
+
+
+def RiffLead(tag, rest):
+    return tag + struct.pack('<I', len(rest)) + rest
+
+
+# Files refused, one for each check of the reader, in the order it makes them.
+REFUSED_WAVS = [
+    ('shorter-than-the-lead.wav', b'RIFF\x04\0\0\0WAVE'),
+    ('big-endian-rifx.wav', RiffLead(b'RIFX', b'WAVE' + Fmt(1, 22050) + Chunk(b'data', Samples(8)))),
+    ('riff-not-wave.wav', RiffLead(b'RIFF', b'AVI ' + Fmt(1, 22050) + Chunk(b'data', Samples(8)))),
+    ('format-chunk-not-first.wav', Riff(Chunk(b'LIST', b'INFO'), Fmt(1, 22050), Chunk(b'data', Samples(8)))),
+    ('format-chunk-of-14.wav', Riff(Chunk(b'fmt ', struct.pack('<HHIIH', 1, 1, 22050, 44100, 2)), Chunk(b'data', Samples(8)))),
+    ('format-chunk-cut-short.wav', RiffLead(b'RIFF', b'WAVEfmt ' + struct.pack('<IHH', 16, 1, 1))),
+    ('no-channels.wav', Riff(Fmt(0, 22050, block_align=2), Chunk(b'data', Samples(8)))),
+    ('block-align-under-the-channels.wav', Riff(Fmt(2, 22050, block_align=2), Chunk(b'data', Samples(8)))),
+    ('rate-0-hz.wav', Riff(Fmt(1, 0), Chunk(b'data', Samples(8)))),
+    ('rate-16384001-hz.wav', Riff(Fmt(1, 16384001), Chunk(b'data', Samples(8)))),
+    ('format-chunk-past-the-end.wav', Riff(Chunk(b'fmt ', Fmt(1, 22050)[8:], declared=0x7FFFFFF0))),
+    ('no-data-chunk.wav', Riff(Fmt(1, 22050), Chunk(b'LIST', b'INFOISFT\4\0\0\0sox\0'))),
+    ('chunk-past-the-end.wav', Riff(Fmt(1, 22050), Chunk(b'junk', b'', declared=0x7FFFFFF0), Chunk(b'data', Samples(8)))),
+    ('empty-data.wav', Riff(Fmt(1, 22050), Chunk(b'data', b''))),
+    ('data-under-one-frame.wav', Riff(Fmt(3, 22050), Chunk(b'data', Samples(2)))),
+    ('more-frames-than-the-phase.wav', Riff(Fmt(1, 22050), Chunk(b'data', Samples(8), declared=(1 << 29) + 2))),
+    ('block-past-4-gb.wav', Riff(Fmt(1, 22050, block_align=0xFFF0), Chunk(b'data', Samples(8), declared=0xFFFFFFF0))),
+]
 
 
 def WriteWavReproducers(folder):
@@ -125,8 +153,23 @@ def InRange(seed):
     return values
 
 
+def RefusedBanks():
+    """Files refused, one for each check of the reader, in the order it makes them."""
+    one = Bank([('nibbet_sine', DefaultValues())])
+    name_past_the_end = one[:16] + struct.pack('<I', 1000) + one[20:]
+    return [
+        ('shorter-than-the-header.mbk', one[:10]),
+        ('wrong-magic.mbk', b'MBNK' + one[4:]),
+        ('twenty-one-patches.mbk', Bank([('nibbet_sine', DefaultValues())] * 21)),
+        ('name-past-the-end.mbk', name_past_the_end),
+        ('patch-not-stored.mbk', one[:12] + b'\0' + one[13:]),
+    ]
+
+
 def WriteBankSeeds(folder):
     Write(folder, 'one-default-patch.mbk', Bank([('nibbet_sine', DefaultValues())]))
+    for name, data in RefusedBanks():
+        Write(folder, name, data)
     Write(folder, 'twenty-patches.mbk', Bank([(f'sounds/take{k}.wav', InRange(k)) for k in range(1, 21)]))
     mixed = [lo if k % 2 else hi for k, (_, lo, hi, _, _) in enumerate(SLIDER_TABLE)]
     Write(folder, 'slider-ends.mbk', Bank([('lowest', Lowest()), ('highest', Highest()), ('mixed', mixed)]))
