@@ -125,7 +125,9 @@ TEST_F(JackMidiInput, ListsTheJackPortsAndLastTheVirtualPort) {
 
 TEST_F(JackMidiInput, AChosenPortDeliversShortMessagesInOrderAndWakesTheMainThread) {
     ASSERT_NO_FATAL_FAILURE(OpenAndStart(IndexOf(in.listDevices(), kSenderDevice)));
-    EXPECT_EQ(testing::SenderConnections(sender), std::vector<std::string>{kInputPort});
+    // The server tells the sender of a new connection in its own time.
+    EXPECT_TRUE(Eventually([&] { return testing::SenderConnections(sender) == std::vector<std::string>{kInputPort}; }))
+        << testing::SenderConnections(sender).size() << " connections";
     SendAll(kPhrase);
     EXPECT_EQ(Receive(kPhraseWords.size()), kPhraseWords);
     EXPECT_GE(wakeUps.load(), 1);
@@ -167,7 +169,7 @@ TEST_F(JackMidiInput, ClosingDisconnectsAndForgetsWhatWaits) {
     ASSERT_TRUE(in.close().ok);
     uint32_t message = 0;
     EXPECT_FALSE(in.popWaiting(message));
-    EXPECT_TRUE(testing::SenderConnections(sender).empty());
+    EXPECT_TRUE(Eventually([&] { return testing::SenderConnections(sender).empty(); }));
     EXPECT_FALSE(ReadMidiInputStatus(*input).open);
 }
 
