@@ -86,6 +86,9 @@ def MidiFixtures(workDir):
         'smpte': MidiFile(0, SmpteDivision(25, 40), [Track([
             (30, (NOTE_ON, 48, 100)), (200, Tempo(100000)), (100, (NOTE_ON, 55, 60)),
             (333, (NOTE_OFF, 48, 0)), (250, (NOTE_OFF, 55, 0))], runningStatus=False)]),
+        # Events of the file due at the same buffer as command-line events (SMPTE: 1000 ticks a second).
+        'ties': MidiFile(0, SmpteDivision(25, 40), [Track([
+            (100, (NOTE_ON, 60, 100)), (0, (CONTROL, 11, 100)), (500, (NOTE_OFF, 60, 0))], runningStatus=True)]),
         'format2': MidiFile(2, 96, [Track([(0, (NOTE_ON, 60, 100))], runningStatus=False)]),
     }
     paths = {'banks': banks}
@@ -146,13 +149,14 @@ MIDI_SESSIONS = [
                              Midi(2000, NOTE_ON, 60, 100), Midi(20000, NOTE_OFF, 60, 0),
                              Midi(45000, NOTE_ON, 57, 100)),
      None),
-    ('velocity and key responses on five parameters, the span of a negative Sf rate, key 0 and velocity 1',
+    ('velocity and key responses on five parameters, the span of a negative Sf rate, key 0 (and pressure '
+     'with it) and velocity 1',
      Flatten('--frames', '50000', '--buffer-frames', '600', '--set', 'SfRate=-3000',
              Entry(1, 'Velocity', 'GrainFreq', 0, 60), Entry(2, 'Note value', 'GrainLength', 10, 40),
              Entry(3, 'Velocity', 'SfRate', 0, 50), Entry(4, 'Veloc/Aftouch', 'OutputAmp', 30, 100),
              Entry(5, 'Note/Pbend', 'Attack', 100, 0),
              Midi(500, NOTE_ON, 60, 100), Midi(8000, NOTE_ON, 72, 127), Midi(16000, NOTE_ON, 40, 1),
-             Midi(24000, NOTE_ON, 0, 64), Midi(32000, NOTE_ON, 100, 63), Midi(40000, NOTE_OFF, 100, 0)),
+             Midi(24000, NOTE_ON, 0, 64), Midi(28000, CHANNEL_PRESSURE, 127), Midi(32000, NOTE_ON, 100, 63), Midi(40000, NOTE_OFF, 100, 0)),
      None),
     ('channel and key pressure responses; pressure of another key, and with no key, does nothing',
      Flatten('--frames', '40000', '--buffer-frames', '500',
@@ -198,11 +202,12 @@ MIDI_SESSIONS = [
          Midi(28000, CONTROL, 127, 127), Midi(30000, CONTROL, 30, 127), Midi(33000, CONTROL, 4, 0),
          Midi(36000, CONTROL, 6, 127), Midi(40000, CONTROL, 8, 64)),
      None),
-    ('all notes off stops and keeps the key; its release during the fade restarts; all sound off stops; '
-     'both do nothing while stopped', Flatten(
-         '--frames', '40000', '--buffer-frames', '500', '--set', 'GrainLength=1500',
+    ('all notes off stops and keeps the key; its release during the fade restarts; all sound off stops, '
+     'and during that fade all notes off restarts; both do nothing while stopped', Flatten(
+         '--frames', '50000', '--buffer-frames', '500', '--set', 'GrainLength=1500',
          Midi(500, NOTE_ON, 60, 100), Midi(6000, CONTROL, 123, 0), Midi(9000, NOTE_OFF, 60, 0),
-         Midi(15000, CONTROL, 120, 0), Midi(35000, CONTROL, 123, 0), Midi(36000, CONTROL, 120, 0)),
+         Midi(15000, CONTROL, 120, 0), Midi(18000, CONTROL, 123, 0), Midi(22000, CONTROL, 120, 0),
+         Midi(45000, CONTROL, 123, 0), Midi(46000, CONTROL, 120, 0)),
      None),
     ('program changes on start-up banks: slots of bank A, bank C and its slot 2, an empty slot, the '
      'default patch, programs that choose nothing, an empty bank', Flatten(
@@ -270,6 +275,38 @@ MIDI_SESSIONS = [
     ('SMPTE time, 25 frames of 40 ticks, command-line events with the file, ends early after the last '
      'release', ['--buffer-frames', '400', '--midi-file', '{smpte}', '--midi', '3000:0xB0,12,10',
                  '--at', '3000:GrainLength=800', '--midi', '3000:0xB0,12,110'],
+     None),
+    ('at one boundary: command-line events in their order, then the file\'s; a file key tied to a '
+     'command-line key', ['--frames', '30000', '--buffer-frames', '512', '--midi', '2100:0xB0,11,10',
+                          '--at', '2205:GrainFreq=3000', '--midi', '2300:0x90,64,100', '--midi-file', '{ties}'],
+     None),
+    ('the length from a command-line event later than the file\'s last, at 8000',
+     ['--rate', '8000', '--buffer-frames', '1000', '--midi-file', '{smpte}', '--midi', '10000:0x90,70,100',
+      '--midi', '12000:0xE0,0,80'],
+     None),
+    ('a chord at one boundary starts once and ties; a release and a key in one buffer take the stop back',
+     Flatten('--frames', '30000', '--buffer-frames', '4096', Midi(100, NOTE_ON, 60, 100),
+             Midi(200, NOTE_ON, 64, 100), Midi(300, NOTE_ON, 67, 100), Midi(9000, NOTE_OFF, 67, 0),
+             Midi(9100, NOTE_ON, 72, 100), Midi(20000, NOTE_OFF, 72, 0)),
+     None),
+    ('hard stop at the next key: it closes at once, the key after starts anew; all notes off closes',
+     Flatten('--frames', '25000', '--buffer-frames', '500', '--hard-stop', '--set', 'GrainLength=900',
+             NoteWord(STOP_AT_NEXT_KEY + RESET_NEW + PROGRAMS, 7),
+             Midi(500, NOTE_ON, 60, 100), Midi(6000, NOTE_ON, 62, 100), Midi(9000, NOTE_ON, 64, 100),
+             Midi(11000, NOTE_OFF, 64, 0), Midi(15000, CONTROL, 123, 0), Midi(20000, CONTROL, 7, 0)),
+     None),
+    ('--stop-at after the last MIDI event fades the sound and ends the render',
+     Flatten('--frames', '30000', '--buffer-frames', '1000', Midi(500, NOTE_ON, 60, 100),
+             '--stop-at', '8000'),
+     None),
+    ('a program change while stopped glides with the counter held; the key\'s loop reset lands it',
+     Flatten('--frames', '15000', '--buffer-frames', '1000', '--banks', '{banks}',
+             Midi(0, PROGRAM, 1), Midi(3000, NOTE_ON, 60, 100), Midi(8000, PROGRAM, 2)),
+     None),
+    ('keys without a loop reset across the 32-bit wrap of the frame counter',
+     Flatten('--frames', '30000', '--buffer-frames', '1000', '--counter-start', str(2**31 - 6000),
+             NoteWord(KEY_PITCH_STOP_AT_RELEASE + PROGRAMS, 7), '--at', '2000:GrainFreq=12000',
+             Midi(1000, NOTE_ON, 60, 100), Midi(5500, NOTE_ON, 67, 100), Midi(20000, NOTE_OFF, 67, 0)),
      None),
 ]
 
