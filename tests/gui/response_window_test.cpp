@@ -11,6 +11,8 @@
 #include <QSlider>
 
 #include "gui/window_fixture.h"
+#include "app/window_messages.h"
+#include "midi/midi_in.h"
 #include "midi/response_window.h"
 
 namespace morsello {
@@ -206,6 +208,33 @@ TEST_F(ResponseWindowTest, CancelEscapeAndTheCloseBoxPutEverythingBack) {
         EXPECT_FALSE(response->isVisible()) << way;
         EXPECT_EQ(settings(), before) << way;
     }
+}
+
+// MIDI that arrives while the dialog is open acts on what it shows; a row with a source and no
+// parameter yet ends the program with its fatal error, the input closed, and nothing else breaks.
+TEST_F(ResponseWindowTest, MidiWhileOpenFollowsTheDialogUpToItsFatalError) {
+    auto arrive = [this](uint32_t message) {
+        midiDevice.waiting.push_back(message);
+        PostWindowMessage(in().platform, kMidiDataMessage);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    in().output.softStop = false;
+    FillRow(1, 1, 3, "0", "100");  // velocity drives the grain rate
+    arrive(0x7F3C90);
+    EXPECT_TRUE(in().play.playing);
+    EXPECT_EQ(Target(in().params, ParamId::GrainFreq), 16384);
+    arrive(0x003C80);
+    ASSERT_FALSE(in().play.playing);
+
+    Choose(kFirstSourceList + 2, 3);  // aftertouch, no parameter yet
+    arrive(0x7F3C90);
+    arrive(0x40D0);
+    ASSERT_EQ(Titles().back(), "Fatal error");
+    EXPECT_EQ(messages.back().text, "Error in MapMIDIresponse(): Illegal response flag.");
+    EXPECT_EQ(window->endResult(), -1);
+    EXPECT_FALSE(in().midi.settings.deviceOpen);
+    EXPECT_EQ(midiDevice.calls.back(), "close");
 }
 
 }  // namespace
