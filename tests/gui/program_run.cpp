@@ -116,7 +116,8 @@ void ProgramRun::StartProgram(const std::vector<std::string>& environment) {
                                              ":strict_string_checks=0"};
     settings.insert(settings.end(), environment.begin(), environment.end());
     program = Spawn({MORSELLO_PROGRAM}, settings, (dir.path / "morsello.log").string());
-    ASSERT_TRUE(Xdotool(display, "search --sync --onlyvisible --name '^Morsello$' windowfocus --sync"))
+    // On a busy machine the window can be found before it takes the focus: ask again.
+    ASSERT_TRUE(Eventually([this] { return Xdotool(display, "search --onlyvisible --name '^Morsello$' windowfocus --sync"); }))
         << "no window\n" << Log();
 }
 
