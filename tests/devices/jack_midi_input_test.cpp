@@ -191,6 +191,20 @@ TEST_F(JackMidiInput, FailuresComeBackAsTexts) {
     EXPECT_FALSE(ReadMidiInputStatus(*input).open);
 }
 
+// The server going away under an open input (the sender goes first: libjack cannot deactivate a
+// client whose server has vanished) leaves nothing to wait for: the input closes, and opening again
+// fails with a text.
+TEST_F(JackMidiInput, AServerThatGoesAwayLeavesTheInputClosable) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndStart(IndexOf(in.listDevices(), kSenderDevice)));
+    testing::StopSender(sender);
+    testing::StopJackServer(server);
+    uint32_t message = 0;
+    EXPECT_FALSE(in.popWaiting(message));
+    EXPECT_TRUE(in.stop().ok);
+    EXPECT_TRUE(in.close().ok);
+    EXPECT_FALSE(in.open(0).ok);
+}
+
 // Without a JACK server and without the ALSA sequencer (its configuration replaced by an empty
 // one) there is no device at all, not even the virtual port.
 TEST(MidiInputWithoutSystems, ListsNoDevice) {
