@@ -1,12 +1,16 @@
-// Throughput of the renderer at 48000 Hz stereo with about 10, 100 and 1000 overlapping grains.
+// Throughput of the renderer at 48000 Hz with about 10, 100, 1000 and 10000 overlapping grains:
+// one thread or the worker threads, mono or stereo, the test tone or a loaded sound.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/instrument.h"
 #include "output/playback.h"
+#include "soundfile/wav_reader.h"
+#include "support/wav_files.h"
 
 namespace morsello {
 namespace {
@@ -14,39 +18,50 @@ namespace {
 constexpr int32_t kRate = 48000;
 constexpr int32_t kBufferFrames = 4096;
 
-// Grain "length" 724 lasts 724^2 / 2^20 = 0.49989 s at any output rate, so the number of
-// overlapping grains is half the grain rate 35 * freq / (16670 - freq).
-constexpr int32_t kGrainLength = 724;
-
 struct Density {
-    int32_t overlap;    // nominal grains sounding at once, the benchmark's argument
-    int32_t grainFreq;  // "freq" that gives it with kGrainLength
+    int32_t overlap;      // nominal grains sounding at once, the benchmark's first argument
+    int32_t grainFreq;    // "freq"
+    int32_t grainLength;  // "length": P^2 / 2^20 seconds at any output rate
 };
 
-// "freq" 6062 gives 20.0 grains/s, 14187 gives 199.98, 16384 gives 2005.0.
+// "freq" 6062 gives 20.0 grains/s, 14187 gives 199.98, 16384 gives 2005.0. "length" 724 lasts
+// 0.49989 s, 2287 lasts 4.988 s: the overlap is the rate times the duration.
 constexpr Density kDensities[] = {
-    {10, 6062},
-    {100, 14187},
-    {1000, 16384},
+    {10, 6062, 724},
+    {100, 14187, 724},
+    {1000, 16384, 724},
+    {10000, 16384, 2287},
 };
 
-int32_t GrainFreqFor(int64_t overlap) {
+Density DensityFor(int64_t overlap) {
     for (const Density& density : kDensities)
-        if (density.overlap == overlap) return density.grainFreq;
-    return kDensities[0].grainFreq;
+        if (density.overlap == overlap) return density;
+    return kDensities[0];
 }
 
-// A fresh instrument playing the test tone in stereo, with every grain panned at random so the
-// two channels get different gains.
-std::unique_ptr<Instrument> StartInstrument(int32_t grainFreq) {
+// A loaded mono sound of 4000 frames at 44100 Hz: 2^28 / 4000 = 67108 phase units per frame, so
+// the renderer takes its 64-bit interpolation. A falling saw with an octave above it.
+void LoadShortSound(Instrument& instrument) {
+    std::vector<int16_t> samples(4000);
+    for (int i = 0; i < 4000; ++i) samples[i] = static_cast<int16_t>((i * 37) % 20000 - 10000 + (i * 74) % 9000);
+    testing::TempDir dir;
+    const std::string path = dir.Write("short.wav", testing::PcmWav(samples, {.channels = 1, .rate = 44100}));
+    LoadSoundfile(instrument.engine, instrument.outputFormat, instrument.platform, path);
+}
+
+// A fresh instrument with every grain panned at random so the two channels get different gains.
+std::unique_ptr<Instrument> StartInstrument(const benchmark::State& state) {
+    const Density density = DensityFor(state.range(0));
     auto instrument = std::make_unique<Instrument>();
     InitInstrument(*instrument);
     instrument->output.rate = kRate;
-    instrument->output.stereo = true;
+    instrument->output.stereo = state.range(2) != 0;
     instrument->output.bufferFrames = kBufferFrames;
+    if (state.range(1) == 0) instrument->engine.render.threading.workerCount = 0;
+    if (state.range(3) != 0) LoadShortSound(*instrument);
     const RampClock clock = Clock(*instrument);
-    SetFromSlider(instrument->params, ParamId::GrainFreq, grainFreq, clock);
-    SetFromSlider(instrument->params, ParamId::GrainLength, kGrainLength, clock);
+    SetFromSlider(instrument->params, ParamId::GrainFreq, density.grainFreq, clock);
+    SetFromSlider(instrument->params, ParamId::GrainLength, density.grainLength, clock);
     SetFromSlider(instrument->params, ParamId::PanRnd, 256, clock);
     // The start settles every ramp on its target.
     BeginPlayback(*instrument, PlayReason::PlayControl);
@@ -54,9 +69,9 @@ std::unique_ptr<Instrument> StartInstrument(int32_t grainFreq) {
 }
 
 // Renders buffers until one no longer raises the grain count: from then on grains end as fast
-// as they start. Bounded at ten seconds of sound.
+// as they start. Bounded at twenty seconds of sound.
 void WarmUp(Instrument& instrument, int16_t* out) {
-    constexpr int kMaxBuffers = 10 * kRate / kBufferFrames;
+    constexpr int kMaxBuffers = 20 * kRate / kBufferFrames;
     for (int buffer = 0; buffer < kMaxBuffers; ++buffer) {
         const int32_t before = instrument.engine.activeGrainCount;
         RenderOutputBuffer(instrument, out);
@@ -65,7 +80,7 @@ void WarmUp(Instrument& instrument, int16_t* out) {
 }
 
 void BM_RenderBuffer(benchmark::State& state) {
-    const std::unique_ptr<Instrument> instrument = StartInstrument(GrainFreqFor(state.range(0)));
+    const std::unique_ptr<Instrument> instrument = StartInstrument(state);
     std::vector<int16_t> buffer(static_cast<size_t>(kBufferFrames) * 2);
     WarmUp(*instrument, buffer.data());
 
@@ -82,12 +97,17 @@ void BM_RenderBuffer(benchmark::State& state) {
 
     const double frames = static_cast<double>(state.iterations()) * kBufferFrames;
     state.counters["grain_frames/s"] = benchmark::Counter(grainFrames, benchmark::Counter::kIsRate);
-    state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["ns/grain_frame"] =
+        benchmark::Counter(grainFrames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["realtime_x"] = benchmark::Counter(frames / kRate, benchmark::Counter::kIsRate);
     state.counters["grains"] = grainFrames / frames;
 }
 
-BENCHMARK(BM_RenderBuffer)->ArgName("grains")->Arg(10)->Arg(100)->Arg(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderBuffer)
+    ->ArgNames({"grains", "threads", "stereo", "loaded"})
+    ->ArgsProduct({{10, 100, 1000, 10000}, {0, 1}, {0, 1}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace morsello

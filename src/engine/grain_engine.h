@@ -5,6 +5,7 @@
 
 #include "engine/engine_tables.h"
 #include "engine/grain_pool.h"
+#include "engine/render_scratch.h"
 #include "engine/source_sound.h"
 #include "engine/wave_format.h"
 #include "params/parameter_store.h"
@@ -39,6 +40,7 @@ struct GrainEngine {
     GrainPool pool;
     EngineTables tables;
     GestureHook gesture;
+    RenderScratch render;
 };
 
 // Linear congruential generator: random * 1664525 + 1013904223 modulo 2^32.

@@ -1,0 +1,165 @@
+// The renderer against the frame-by-frame model it replaced: random sessions (random sliders and
+// glides between buffers, every channel mode, loaded sounds with long and short phase steps, soft
+// and hard stops, rates 8000 to 48000, random buffer sizes, one thread and several) must give the
+// same bytes and leave the engine in the same state.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/fixed_point.h"
+#include "output/playback.h"
+#include "soundfile/wav_reader.h"
+#include "support/engine_fixture.h"
+#include "support/reference_renderer.h"
+#include "support/wav_files.h"
+
+namespace morsello {
+namespace {
+
+using testing::EngineFixture;
+using Renderer = void (*)(GrainEngine&, ParameterStore&, const RenderRequest&);
+
+constexpr int kShards = 8;
+constexpr int kSessionsPerShard = 40;
+
+// What a session leaves behind: every sample rendered, then the engine's state and each active
+// grain's fields that can still be read, in list order.
+struct SessionResult {
+    std::vector<int16_t> samples;
+    std::vector<int64_t> state;
+    std::string script;  // what the session did, for the failure message
+};
+
+std::vector<int16_t> RandomSamples(std::mt19937& random, int frames, int channels) {
+    std::vector<int16_t> samples(static_cast<size_t>(frames) * channels);
+    // A few loud steps and a random walk, so loudness tables vary and differences reach 65535.
+    int32_t walk = 0;
+    for (auto& s : samples) {
+        walk = std::clamp<int32_t>(walk + std::uniform_int_distribution<int32_t>(-4000, 4000)(random), -32768, 32767);
+        s = static_cast<int16_t>(random() % 50 == 0 ? (random() % 2 ? 32767 : -32768) : walk);
+    }
+    return samples;
+}
+
+// Loads a random sound: mono long (h below 32768), mono short (h above), or two channels.
+void LoadRandomSound(Instrument& in, std::mt19937& random, std::string& script) {
+    const int kind = static_cast<int>(random() % 4);
+    if (kind == 0) return;  // the test tone
+    const int channels = kind == 3 ? 2 : 1;
+    const int frames = kind == 1 ? 9000 + static_cast<int>(random() % 20000) : 200 + static_cast<int>(random() % 7900);
+    const uint32_t rate = 8000 + random() % 40001;
+    testing::TempDir dir;
+    const std::string path = dir.Write("s.wav", testing::PcmWav(RandomSamples(random, frames, channels),
+                                                                {.channels = static_cast<uint16_t>(channels), .rate = rate}));
+    ASSERT_EQ(LoadSoundfile(in.engine, in.outputFormat, in.platform, path), 1);
+    script += "sound " + std::to_string(frames) + "x" + std::to_string(channels) + " at " + std::to_string(rate) + "; ";
+}
+
+// A slider value anywhere in its span, with grain rates and lengths kept where a session has tens
+// to a few hundred grains.
+int32_t RandomValue(std::mt19937& random, ParamId id) {
+    const SliderSpec& row = SliderTable[Index(id)];
+    int32_t high = row.max;
+    if (id == ParamId::GrainFreq) high = 14500;
+    if (id == ParamId::GrainLength) high = 1400;
+    return std::uniform_int_distribution<int32_t>(row.min, high)(random);
+}
+
+void SetRandom(EngineFixture& f, std::mt19937& random, ParamId id, std::string& script) {
+    const int32_t value = RandomValue(random, id);
+    f.Set(id, value);
+    script += std::string(ParamName(id)) + "=" + std::to_string(value) + " ";
+}
+
+SessionResult PlaySession(uint32_t seed, Renderer render, int32_t workers) {
+    std::mt19937 random(seed);
+    SessionResult result;
+    std::string& script = result.script;
+    const int32_t rate = 8000 + static_cast<int32_t>(random() % 40001);
+    const bool stereo = random() % 2;
+    EngineFixture f(rate, stereo);
+    Instrument& in = *f.instrument;
+    in.output.softStop = random() % 4 != 0;
+    in.engine.render.threading = {workers, 0};
+    script += "rate " + std::to_string(rate) + (stereo ? " stereo; " : " mono; ");
+    LoadRandomSound(in, random, script);
+    // Any selection on the test tone and on a two-channel sound; a one-channel sound is read from
+    // its left channel (the channel menu is off for it, and a load sets the selection to 1).
+    const SourceSound& source = in.engine.source;
+    const bool oneChannelLoaded = source.channels == 1 && !IsTestTone(source, in.engine.tables);
+    in.engine.source.channelSelect = static_cast<int32_t>(random() % (oneChannelLoaded ? 2 : 4));
+    in.engine.syncGrainToLoop = random() % 5 == 0;
+    script += "select " + std::to_string(in.engine.source.channelSelect) + "; ";
+    for (int i = 0; i < kParamCount - 1; ++i)
+        if (random() % 2) SetRandom(f, random, static_cast<ParamId>(i), script);
+    f.Start();
+
+    for (int step = 0; step < 7; ++step) {
+        const auto frames = static_cast<int32_t>(1 + random() % 1200);
+        std::vector<int16_t> out(static_cast<size_t>(frames) * (stereo ? 2 : 1));
+        render(in.engine, in.params, RenderRequest{out.data(), frames, Shape(in.output), in.play.stopping});
+        result.samples.insert(result.samples.end(), out.begin(), out.end());
+        script += "| " + std::to_string(frames) + " ";
+
+        const uint32_t action = random() % 8;
+        if (action < 3) {
+            // Glides over a random change time to new values.
+            f.Set(ParamId::ChangeTime, static_cast<int32_t>(random() % 40));
+            for (int k = 0; k <= static_cast<int>(action); ++k)
+                SetRandom(f, random, static_cast<ParamId>(random() % (kParamCount - 1)), script);
+        } else if (action == 3) {
+            RequestStop(in);
+            script += "stop ";
+        } else if (action == 4 && in.play.stopping) {
+            f.Start();
+            script += "start ";
+        }
+    }
+
+    const GrainEngine& e = in.engine;
+    result.state = {e.loopPosition, e.loopIncrement, e.loopLength, e.loopJump, e.triggerPhase, e.triggerIncrement,
+                    e.activeGrainCount, e.sampleCounter, e.controlCountdown, e.random};
+    // A reused record keeps the steps and the right gain of its last grain where the new grain
+    // has no use for them; renderers that reuse different records differ only there.
+    for (const Grain* g = e.pool.head.next; g; g = g->next) {
+        const bool attacking = g->attackPhase < kPhaseOne;
+        result.state.insert(result.state.end(), {g->ampLeft, stereo ? g->ampRight : 0, g->increment, g->position,
+                                                 g->remaining, g->decayLength, g->attackPhase,
+                                                 attacking ? g->attackStep : 0, g->decayPhase,
+                                                 g->decayLength > 0 ? g->decayStep : 0, g->age});
+        result.state.push_back(static_cast<int64_t>(std::bit_cast<uint32_t>(g->glissStep)));
+    }
+    return result;
+}
+
+class RenderDifferential : public ::testing::TestWithParam<int> {};
+
+TEST_P(RenderDifferential, RandomSessionsGiveTheModelsBytes) {
+    for (int session = 0; session < kSessionsPerShard; ++session) {
+        const auto seed = static_cast<uint32_t>(GetParam() * kSessionsPerShard + session);
+        const SessionResult expected = PlaySession(seed, testing::ReferenceRenderFrames, 0);
+        // Even seeds on the main thread only, odd ones cut into shares for three workers.
+        const SessionResult got = PlaySession(seed, RenderFrames, seed % 2 ? 3 : 0);
+        ASSERT_EQ(got.script, expected.script);
+        ASSERT_EQ(got.samples, expected.samples) << "seed " << seed << ": " << expected.script;
+        ASSERT_EQ(got.state, expected.state) << "seed " << seed << ": " << expected.script;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, RenderDifferential, ::testing::Range(0, kShards));
+
+// The sessions above must reach what they claim: grains in every channel mode, long and short
+// phase steps, soft stops. A shard whose sessions are all silent would compare nothing.
+TEST(RenderDifferential, SessionsAreNotSilent) {
+    int sounding = 0;
+    for (uint32_t seed = 0; seed < 40; ++seed) {
+        const SessionResult r = PlaySession(seed, RenderFrames, 0);
+        sounding += std::any_of(r.samples.begin(), r.samples.end(), [](int16_t s) { return s != 0; });
+    }
+    EXPECT_GT(sounding, 30);
+}
+
+}  // namespace
+}  // namespace morsello
