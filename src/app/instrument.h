@@ -11,6 +11,7 @@
 #include "output/output_config.h"
 #include "output/output_ring.h"
 #include "output/play_state.h"
+#include "output/render_load.h"
 #include "output/wave_out.h"
 #include "params/parameter_store.h"
 #include "patches/banks.h"
@@ -26,6 +27,7 @@ struct Instrument {
     OutputConfig output;
     WaveFormat outputFormat;  // the output format record: derived from output at each open
     PlayState play;
+    RenderLoad load;              // shown in the status bar while playing
     WaveOut waveOut;              // the sound output device, filled by the desktop or a test
     WaveOutDevices devices;       // the device list, built by InitOutput
     OutputRing ring;

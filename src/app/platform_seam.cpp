@@ -24,6 +24,10 @@ void SetControlEnabled(const PlatformSeam& seam, int controlId, bool enabled) {
     if (seam.setControlEnabled) seam.setControlEnabled(controlId, enabled);
 }
 
+int64_t MonotonicNanoseconds(const PlatformSeam& seam) {
+    return seam.monotonicNanoseconds ? seam.monotonicNanoseconds() : 0;
+}
+
 void SetStatusText(const PlatformSeam& seam, int pane, std::string_view text) {
     if (seam.setStatusText) seam.setStatusText(pane, text);
 }

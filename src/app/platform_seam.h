@@ -14,10 +14,11 @@ enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 enum class Key { Shift, Q };
 
-// Status bar panes that carry text; panes 0 and 4 are empty spacers.
+// Status bar panes that carry text; pane 0 is an empty spacer.
 constexpr int kMessagePane = 1;  // help texts and status messages
 constexpr int kValuePane = 2;    // a parameter's own value
 constexpr int kFigurePane = 3;   // a figure derived from several parameters
+constexpr int kLoadPane = 4;     // the render load and the underruns while playing
 
 struct FileChoice {
     std::string title;
@@ -48,6 +49,7 @@ struct PlatformSeam {
     std::function<std::optional<std::string>(const FileChoice& choice)> chooseFile;
     std::function<bool(Key key)> isKeyDown;
     std::function<void(int result)> endProgram;  // ends the main window with this result
+    std::function<int64_t()> monotonicNanoseconds;  // a steady clock, for the render load
 };
 
 Answer ShowMessage(const PlatformSeam& seam, std::string_view title, std::string_view text,
@@ -66,5 +68,6 @@ void SetListSelection(const PlatformSeam& seam, int controlId, int index);
 std::optional<std::string> ChooseFile(const PlatformSeam& seam, const FileChoice& choice);
 bool IsKeyDown(const PlatformSeam& seam, Key key);
 void EndProgram(const PlatformSeam& seam, int result);
+int64_t MonotonicNanoseconds(const PlatformSeam& seam);  // 0 without a clock
 
 }  // namespace morsello

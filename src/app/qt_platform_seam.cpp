@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QSignalBlocker>
 
+#include <chrono>
+
 #include "app/qt_text.h"
 #include "app/status_bar.h"
 #include "app/window_layout.h"
@@ -188,6 +190,9 @@ PlatformSeam MakeQtPlatformSeam(const SeamTargets& targets) {
         return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
     };
     seam.endProgram = t.endProgram;
+    seam.monotonicNanoseconds = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
     return seam;
 }
 

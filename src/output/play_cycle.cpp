@@ -2,6 +2,7 @@
 #include "output/play_cycle.h"
 
 #include <climits>
+#include <string>
 #include <string_view>
 
 #include "output/playback.h"
@@ -52,6 +53,16 @@ bool RestartOutput(Instrument& instrument) {
     return false;
 }
 
+int64_t DeviceUnderruns(const Instrument& instrument) {
+    return instrument.waveOut.underruns ? instrument.waveOut.underruns() : 0;
+}
+
+void ShowRenderLoad(Instrument& instrument) {
+    std::string text;
+    if (RenderLoadDue(instrument.load, instrument.output.rate, DeviceUnderruns(instrument), text))
+        SetStatusText(instrument.platform, kLoadPane, text);
+}
+
 // A hard stop whatever softStop says, shown on the Play control of the window that started
 // playback: the Q key, and a device that went away.
 void StopAtOnce(Instrument& instrument) {
@@ -76,6 +87,7 @@ void TogglePlay(Instrument& instrument, PlayReason reason) {
 bool StartPlayback(Instrument& instrument, PlayReason reason) {
     const bool keepDevice = instrument.play.continuePlay && instrument.play.playing;
     if (!keepDevice && !OpenOutput(instrument)) return false;
+    if (!keepDevice) StartLoadCount(instrument.load, DeviceUnderruns(instrument));
     ResetForStart(instrument, reason);
     instrument.waveOut.pause();
     // Three queued buffers are enough to start on; the rest are rendered while those play.
@@ -100,7 +112,11 @@ void CloseOutput(Instrument& instrument) {
 
 bool RenderBuffer(Instrument& instrument, int32_t k) {
     HoldBuffer(instrument.ring, k, instrument.deviceGeneration);
+    const int64_t started = MonotonicNanoseconds(instrument.platform);
     RenderOutputBuffer(instrument, BufferSamples(instrument.ring, k));
+    NoteRenderTime(instrument.load, MonotonicNanoseconds(instrument.platform) - started,
+                   instrument.output.bufferFrames, instrument.output.rate);
+    ShowRenderLoad(instrument);
     return QueueBuffer(instrument, k);
 }
 

@@ -259,6 +259,7 @@ WaveOut MakeRtAudioWaveOut(const std::shared_ptr<RtAudioSink>& sink) {
     out.write = [sink](int32_t k, const int16_t* samples, int32_t bytes) { return WriteBuffer(*sink, k, samples, bytes); };
     out.reset = [sink] { return ResetDevice(*sink); };
     out.close = [sink] { return CloseDevice(*sink); };
+    out.underruns = [sink] { return ReadSinkStatus(*sink).underruns; };
     return out;
 }
 

@@ -42,6 +42,9 @@ struct WaveOut {
     std::function<WaveOutResult(int32_t k, const int16_t* samples, int32_t bytes)> write;
     std::function<WaveOutResult()> reset;
     std::function<WaveOutResult()> close;
+    // Device callbacks that found nothing queued once a buffer had played, since the last open;
+    // may be empty (no count).
+    std::function<int64_t()> underruns;
 };
 
 }  // namespace morsello

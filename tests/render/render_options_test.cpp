@@ -45,7 +45,7 @@ TEST(RenderOptions, EveryOptionReachesItsField) {
                                          "--set", "ChangeTime=-2", "--at", "300:GrainPitch=-16387", "--at",
                                          "0:PanRnd=7", "--stop-at", "7000", "--hard-stop", "--no-restart-loop",
                                          "--sync-grain", "--channels", "right", "--patch", "C:/banks/A.mbk:20",
-                                         "--counter-start", "4294967295"});
+                                         "--counter-start", "4294967295", "--stats"});
     ASSERT_EQ(command.action, RenderAction::Render) << command.error;
     const RenderOptions& o = command.options;
     EXPECT_EQ(o.outputPath, "x.wav");
@@ -70,6 +70,7 @@ TEST(RenderOptions, EveryOptionReachesItsField) {
     EXPECT_EQ(o.patch->bankPath, "C:/banks/A.mbk");
     EXPECT_EQ(o.patch->slot, 20);
     EXPECT_EQ(o.counterStart, 4294967295u);
+    EXPECT_TRUE(o.stats);
 }
 
 TEST(RenderOptions, ChannelWordsSelectTheirChannel) {

@@ -16,6 +16,7 @@
 
 #include "engine/grain_engine.h"
 #include "morsello-render/outcome.h"
+#include "morsello-render/render_progress.h"
 #include "render/render_test_support.h"
 #include "soundfile/wav_reader.h"
 #include "support/fake_platform.h"
@@ -39,7 +40,7 @@ TEST_F(RenderTool, HelpListsEveryOption) {
                                "--seconds S", "--set NAME=VALUE", "--at FRAME:NAME=VALUE", "--stop-at FRAME",
                                "--hard-stop", "--no-restart-loop", "--sync-grain", "--channels left|right|both", "--patch BANKFILE:SLOT",
                                "--midi FRAME:BYTES", "--midi-file FILE", "--midi-channel N", "--midi-response K=WORD",
-                               "--banks DIR", "--help", "--version"})
+                               "--banks DIR", "--stats", "--help", "--version"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_TRUE(run.err.empty());
 }
@@ -105,6 +106,29 @@ TEST_F(RenderTool, RenderIsQuietOffATerminalAndWritesWhatTheSessionRenders) {
     ASSERT_EQ(RunInProcess(words).result.exitCode, kExitSuccess);
     EXPECT_EQ(ReadFileBytes(OutPath()), ReadFileBytes(inProcessPath));
     EXPECT_EQ(ReadFileBytes(OutPath()).size(), 48u + 11 * 4096 * 4);  // 44100 frames in 11 buffers
+}
+
+// --stats adds one line at the end, the same file is written, and the factor is the length of the
+// sound over the time the render took (positive; how large depends on the machine).
+TEST_F(RenderTool, StatsPrintTheRealTimeFactorAndChangeNothingRendered) {
+    const std::string plain = (dir.path / "plain.wav").string();
+    ASSERT_EQ(RunTool({"-o", plain, "--seconds", "1", "--set", "GrainFreq=14000"}, dir).exitCode, kExitSuccess);
+    const ToolRun run = RunTool({"-o", OutPath(), "--seconds", "1", "--set", "GrainFreq=14000", "--stats"}, dir);
+    ASSERT_EQ(run.exitCode, kExitSuccess) << run.err;
+    EXPECT_EQ(ReadFileBytes(OutPath()), ReadFileBytes(plain));
+    const std::string prefix = "morsello-render: 1.1 s of sound in ";  // 6 buffers of 4096 at 22050
+    ASSERT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
+    const std::size_t factorAt = run.err.find("real-time factor ");
+    ASSERT_NE(factorAt, std::string::npos) << run.err;
+    EXPECT_GT(std::stod(run.err.substr(factorAt + 17)), 0.0) << run.err;
+    EXPECT_EQ(run.err.back(), '\n');
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
+}
+
+TEST(RenderStats, LineWithAndWithoutMeasuredTime) {
+    EXPECT_EQ(StatsLine(441000, 44100, 0.5), "10.0 s of sound in 0.5 s, real-time factor 20");
+    EXPECT_EQ(StatsLine(48000, 48000, 4.0), "1.0 s of sound in 4 s, real-time factor 0.25");
+    EXPECT_EQ(StatsLine(4096, 22050, 0.0), "0.2 s of sound, no time measured");
 }
 
 // A sound or bank file that is not a regular file is refused at once: nothing waits for a FIFO's

@@ -29,5 +29,7 @@ int main(int argc, char** argv) {
         io.progress = [&progress](int64_t done, int64_t total) { ShowProgress(progress, done, total); };
     const SessionResult result = RunRenderSession(options, io);
     EndProgress(progress);
+    if (options.stats && result.exitCode == kExitSuccess)
+        ReportLine(std::cerr, StatsLine(result.framesRendered, options.rate, result.renderSeconds));
     return result.exitCode;
 }

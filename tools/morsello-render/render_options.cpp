@@ -178,6 +178,7 @@ constexpr OptionRow kOptions[] = {
     {"--hard-stop", false, [](RenderOptions& o, std::string_view, std::string&) { o.hardStop = true; return true; }},
     {"--no-restart-loop", false, [](RenderOptions& o, std::string_view, std::string&) { o.restartLoop = false; return true; }},
     {"--sync-grain", false, [](RenderOptions& o, std::string_view, std::string&) { o.syncGrain = true; return true; }},
+    {"--stats", false, [](RenderOptions& o, std::string_view, std::string&) { o.stats = true; return true; }},
     {"--channels", true, SetChannels},
     {"--patch", true, SetPatch},
     {"--midi", true, AddMidiMessage},

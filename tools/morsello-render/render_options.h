@@ -72,6 +72,7 @@ struct RenderOptions {
     std::optional<ChannelChoice> channels;
     std::optional<PatchChoice> patch;
     uint32_t counterStart = 0;  // the engine's frame counter right after the play start
+    bool stats = false;         // report the real-time factor at the end
 };
 
 enum class RenderAction { Render, Help, Version, BadInput };

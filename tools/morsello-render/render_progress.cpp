@@ -22,4 +22,15 @@ void EndProgress(ProgressLine& line) {
     if (line.lastPercent >= 0) line.out << '\n';
 }
 
+std::string StatsLine(int64_t framesRendered, int32_t rate, double renderSeconds) {
+    const double sound = static_cast<double>(framesRendered) / rate;
+    char text[160];
+    if (renderSeconds > 0.0)
+        std::snprintf(text, sizeof text, "%.1f s of sound in %.3g s, real-time factor %.3g", sound, renderSeconds,
+                      sound / renderSeconds);
+    else
+        std::snprintf(text, sizeof text, "%.1f s of sound, no time measured", sound);
+    return text;
+}
+
 }  // namespace morsello

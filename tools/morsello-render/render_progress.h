@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 namespace morsello {
 
@@ -19,5 +20,9 @@ void ShowProgress(ProgressLine& line, int64_t framesDone, int64_t framesTotal);
 
 // Ends the line once the render is over, however far it got.
 void EndProgress(ProgressLine& line);
+
+// The --stats report after the program's name: seconds of sound rendered per second spent
+// rendering them, e.g. "10.0 s of sound in 0.52 s, real-time factor 19.2".
+std::string StatsLine(int64_t framesRendered, int32_t rate, double renderSeconds);
 
 }  // namespace morsello

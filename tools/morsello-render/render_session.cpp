@@ -1,6 +1,7 @@
 // The session of morsello-render, step by step on the core's start-up, play cycle and recording.
 #include "morsello-render/render_session.h"
 
+#include <chrono>
 #include <filesystem>
 #include <algorithm>
 #include <memory>
@@ -161,7 +162,9 @@ SessionResult RenderBuffers(Instrument& instrument, const RenderOptions& options
         // As at a buffer return: a soft stop whose grains are gone closes the output.
         if (instrument.play.playing && StopFinished(instrument)) ForgetPlayback(instrument);
         if (instrument.play.playing) {
+            const auto started = std::chrono::steady_clock::now();
             RenderOutputBuffer(instrument, buffer.data());
+            result.renderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         } else {
             if (timeline.midiLeft == 0) break;
             RecordBuffer(instrument.recording, instrument.platform, instrument.outputFormat, silence.data(), frames);

@@ -20,6 +20,7 @@ struct SessionResult {
     int64_t framesRendered = 0;
     bool stopRequested = false;
     int32_t activeGrainsAtEnd = 0;
+    double renderSeconds = 0.0;  // wall-clock time spent rendering and recording buffers
 };
 
 // Runs the session the options describe and writes the recording to options.outputPath. Nothing

@@ -22,6 +22,7 @@ std::string_view UsageText() {
            "  --no-restart-loop         do not move the loop read point to the loop start at play\n"
            "  --sync-grain              start a grain at every loop wrap\n"
            "  --channels left|right|both  channel of a two-channel sound that grains read\n"
+           "  --stats                   print the real-time factor on stderr at the end\n"
            "\n"
            "Playing from MIDI:\n"
            "  --midi FRAME:BYTES        a short MIDI message at the first buffer starting at or after FRAME:\n"
