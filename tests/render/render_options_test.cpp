@@ -45,7 +45,7 @@ TEST(RenderOptions, EveryOptionReachesItsField) {
                                          "--set", "ChangeTime=-2", "--at", "300:GrainPitch=-16387", "--at",
                                          "0:PanRnd=7", "--stop-at", "7000", "--hard-stop", "--no-restart-loop",
                                          "--sync-grain", "--channels", "right", "--patch", "C:/banks/A.mbk:20",
-                                         "--counter-start", "4294967295", "--stats"});
+                                         "--counter-start", "4294967295", "--stats", "--threads", "3"});
     ASSERT_EQ(command.action, RenderAction::Render) << command.error;
     const RenderOptions& o = command.options;
     EXPECT_EQ(o.outputPath, "x.wav");
@@ -71,6 +71,7 @@ TEST(RenderOptions, EveryOptionReachesItsField) {
     EXPECT_EQ(o.patch->slot, 20);
     EXPECT_EQ(o.counterStart, 4294967295u);
     EXPECT_TRUE(o.stats);
+    EXPECT_EQ(o.threads, 3);
 }
 
 TEST(RenderOptions, ChannelWordsSelectTheirChannel) {
@@ -157,6 +158,8 @@ TEST(RenderOptions, BadInputGivesOneLineNamingTheProblem) {
         {{"-o", "x.wav", "--rate", ""}, "--rate: '' is not a whole number"},
         {{"-o", "x.wav", "--rate", "99999999999999999999"}, "is not a whole number"},
         {{"-o", "x.wav", "--buffer-frames", "0"}, "--buffer-frames: 0 is outside"},
+        {{"-o", "x.wav", "--threads", "0"}, "--threads: 0 is outside 1..64"},
+        {{"-o", "x.wav", "--threads", "65"}, "--threads: 65 is outside 1..64"},
         {{"-o", "x.wav", "--buffer-frames", "1048577"}, "--buffer-frames: 1048577 is outside"},
         {{"-o", "x.wav", "--frames", "0"}, "--frames: 0 is outside"},
         {{"-o", "x.wav", "--frames", "-5"}, "--frames: -5 is outside"},

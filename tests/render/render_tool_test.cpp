@@ -108,12 +108,13 @@ TEST_F(RenderTool, RenderIsQuietOffATerminalAndWritesWhatTheSessionRenders) {
     EXPECT_EQ(ReadFileBytes(OutPath()).size(), 48u + 11 * 4096 * 4);  // 44100 frames in 11 buffers
 }
 
-// --stats adds one line at the end, the same file is written, and the factor is the length of the
-// sound over the time the render took (positive; how large depends on the machine).
+// --stats adds one line at the end, the same file is written (also with three threads), and the
+// factor is the length of the sound over the time the render took (positive; how large depends
+// on the machine).
 TEST_F(RenderTool, StatsPrintTheRealTimeFactorAndChangeNothingRendered) {
     const std::string plain = (dir.path / "plain.wav").string();
     ASSERT_EQ(RunTool({"-o", plain, "--seconds", "1", "--set", "GrainFreq=14000"}, dir).exitCode, kExitSuccess);
-    const ToolRun run = RunTool({"-o", OutPath(), "--seconds", "1", "--set", "GrainFreq=14000", "--stats"}, dir);
+    const ToolRun run = RunTool({"-o", OutPath(), "--seconds", "1", "--set", "GrainFreq=14000", "--stats", "--threads", "3"}, dir);
     ASSERT_EQ(run.exitCode, kExitSuccess) << run.err;
     EXPECT_EQ(ReadFileBytes(OutPath()), ReadFileBytes(plain));
     const std::string prefix = "morsello-render: 1.1 s of sound in ";  // 6 buffers of 4096 at 22050

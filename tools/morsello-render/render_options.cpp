@@ -160,6 +160,10 @@ bool SetPatch(RenderOptions& options, std::string_view value, std::string& error
     return slot.has_value();
 }
 
+bool SetThreads(RenderOptions& options, std::string_view value, std::string& error) {
+    return StoreNumber(value, 1, kMaxRenderThreads, options.threads, error);
+}
+
 bool SetCounterStart(RenderOptions& options, std::string_view value, std::string& error) {
     return StoreNumber(value, 0, UINT32_MAX, options.counterStart, error);
 }
@@ -187,6 +191,7 @@ constexpr OptionRow kOptions[] = {
     {"--midi-response", true, SetMidiResponse},
     {"--banks", true, [](RenderOptions& o, std::string_view v, std::string&) { o.banksDirectory = std::string(v); return true; }},
     {"--counter-start", true, SetCounterStart},
+    {"--threads", true, SetThreads},
 };
 
 const OptionRow* FindOption(std::string_view name) {

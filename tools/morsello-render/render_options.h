@@ -19,6 +19,7 @@ constexpr int32_t kMinRenderRate = 8000;
 constexpr int32_t kMaxRenderRate = 48000;
 constexpr int32_t kMaxBufferFrames = 1 << 20;
 constexpr double kDefaultRenderSeconds = 10.0;
+constexpr int32_t kMaxRenderThreads = 64;
 
 // A parameter change scheduled for the buffer boundary at or after frame.
 struct TimedSetting {
@@ -73,6 +74,7 @@ struct RenderOptions {
     std::optional<PatchChoice> patch;
     uint32_t counterStart = 0;  // the engine's frame counter right after the play start
     bool stats = false;         // report the real-time factor at the end
+    std::optional<int32_t> threads;  // threads that mix grains, 1..kMaxRenderThreads; absent: the engine chooses
 };
 
 enum class RenderAction { Render, Help, Version, BadInput };

@@ -50,6 +50,7 @@ void ConfigureOutput(Instrument& instrument, const RenderOptions& options) {
     output.softStop = !options.hardStop;
     output.restartLoopOnPlay = options.restartLoop;
     instrument.engine.syncGrainToLoop = options.syncGrain;
+    if (options.threads) instrument.engine.render.threading.workerCount = *options.threads - 1;
 }
 
 bool SelectChannels(Instrument& instrument, const RenderOptions& options, std::ostream& errors) {

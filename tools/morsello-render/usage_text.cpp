@@ -45,6 +45,8 @@ std::string_view UsageText() {
            "For tests of the engine:\n"
            "  --counter-start N         the frame counter starts at N (0..4294967295) instead of 0,\n"
            "                            as after hours of play; the 32-bit counter wraps as it would\n"
+           "  --threads N               N threads (1..64) mix the grains of a dense buffer; default: one\n"
+           "                            per core, at most 8 (the output is the same whatever N)\n"
            "\n"
            "--set, --at and --midi apply in command-line order; for other options the last one counts.\n"
            "Exit codes: 0 done, 1 the sound or the output file failed, 2 bad input (nothing written).\n";
