@@ -94,6 +94,15 @@ def DecodeNoteResponse(midi):
     midi.bendRange = min((word >> 8) & 31, 24)
 
 
+def LimitStoredPercents(midi):
+    """At start-up, From and To percents above 100 (which the response dialog never offers) become 100."""
+    for i in range(1, 7):
+        word = midi.responses[i]
+        percentFrom = min((word >> 8) & 0x7F, 100)
+        percentTo = min(word & 0x7F, 100)
+        midi.responses[i] = (word & ~0x7F7F) | (percentFrom << 8) | percentTo
+
+
 def ResponseEntryError(word):
     """Why an expression entry is one the response dialog cannot produce, or None."""
     if word == 0:

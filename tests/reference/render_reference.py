@@ -12,7 +12,7 @@ from grain_reference import (PARAM_NAMES, SLIDER_TABLE, BadInput, InitEngine, In
                              SetFromSlider, SoundfileError, StartPlayback, StopPlayback,
                              CloseOutput, TogglePlay, Wrap32)
 from midi_reference import (CLICK_CONTROL, MidiState, ApplyShortMessage, DecodeNoteResponse,
-                            ParseResponseSetting, ParseShortMessage)
+                            LimitStoredPercents, ParseResponseSetting, ParseShortMessage)
 from smf_reader import ReadMidiFile
 
 def WavHeader(fmt, dataSize):
@@ -149,6 +149,7 @@ def RenderSession(args):
     midi.channel = args.midi_channel
     for index, word in args.midi_response:
         midi.responses[index] = word
+    LimitStoredPercents(midi)
     DecodeNoteResponse(midi)
     session = Session(config, store, engine, midi, banks)
     if args.sound:
