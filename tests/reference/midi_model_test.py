@@ -280,6 +280,12 @@ class MidiFileTest(unittest.TestCase):
         track = Track([(0, Tempo(100000)), (1000, (0xC0, 3))], runningStatus=False)
         self.assertEqual(self.Read(MidiFile(0, SmpteDivision(25, 40), [track])), [(22050, (0xC0, 3, 0))])
 
+    def testSmpteThirtyDropFrame(self):
+        # -29 is 29.97 frames a second: 30000 ticks of 1 a frame last 1001 seconds.
+        track = Track([(30000, (0xC0, 3)), (1, (0xC0, 4))], runningStatus=False)
+        self.assertEqual(self.Read(MidiFile(0, SmpteDivision(29, 1), [track]), rate=8000),
+                         [(8008000, (0xC0, 3, 0)), (8008266, (0xC0, 4, 0))])
+
     def testFormat2IsRefused(self):
         with self.assertRaises(BadInput):
             self.Read(MidiFile(2, 96, [Track([], True)]))

@@ -89,6 +89,10 @@ def MidiFixtures(workDir):
         # Events of the file due at the same buffer as command-line events (SMPTE: 1000 ticks a second).
         'ties': MidiFile(0, SmpteDivision(25, 40), [Track([
             (100, (NOTE_ON, 60, 100)), (0, (CONTROL, 11, 100)), (500, (NOTE_OFF, 60, 0))], runningStatus=True)]),
+        # 30 drop-frame SMPTE time (29.97 frames a second) of 80 ticks a frame.
+        'smpte29': MidiFile(0, SmpteDivision(29, 80), [Track([
+            (40, (NOTE_ON, 62, 100)), (1001, (NOTE_ON, 69, 90)), (3, (BEND, 0, 90)),
+            (2397, (NOTE_OFF, 69, 0))], runningStatus=True)]),
         'format2': MidiFile(2, 96, [Track([(0, (NOTE_ON, 60, 100))], runningStatus=False)]),
     }
     paths = {'banks': banks}
@@ -313,6 +317,8 @@ MIDI_SESSIONS = [
      Flatten('--frames', '30000', '--buffer-frames', '1000', '--counter-start', str(2**31 - 6000),
              NoteWord(KEY_PITCH_STOP_AT_RELEASE + PROGRAMS, 7), '--at', '2000:GrainFreq=12000',
              Midi(1000, NOTE_ON, 60, 100), Midi(5500, NOTE_ON, 67, 100), Midi(20000, NOTE_OFF, 67, 0)),
+     None),
+    ('30 drop-frame SMPTE time, 29.97 frames a second', ['--buffer-frames', '300', '--midi-file', '{smpte29}'],
      None),
     ('a loaded stereo sound at 44100 read on both channels: key and bend on a backward Sf rate',
      Flatten('--frames', '30000', '--buffer-frames', '700', '--rate', '44100', '--stereo',

@@ -110,13 +110,15 @@ def ReadMidiFile(path, rate):
 
     messages = []
     if division & 0x8000:
+        # SMPTE time: the frame rate as a negative byte; -29 is 30 drop-frame, 30000/1001 frames a second.
         framesPerSecond = 256 - (division >> 8)
-        ticksPerSecond = framesPerSecond * (division & 0xFF)
+        numerator, denominator = (30000, 1001) if framesPerSecond == 29 else (framesPerSecond, 1)
+        ticksPerSecond = numerator * (division & 0xFF)   # times the denominator
         if ticksPerSecond == 0:
             raise BadInput(f"{path}: no ticks per frame")
         for tick, _, _, kind, payload in events:
             if kind == 'message':
-                messages.append((tick * rate // ticksPerSecond, payload))
+                messages.append((tick * denominator * rate // ticksPerSecond, payload))
         return messages
     # Microseconds x division, summed exactly: ticks x tempo over each stretch of constant tempo.
     tempo = DEFAULT_TEMPO
