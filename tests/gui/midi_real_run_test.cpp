@@ -76,18 +76,22 @@ protected:
     }
 
     // The program with the buffers of the test, playing on the capture client without a soft
-    // stop. The ALSA sequencer is kept out of its reach, so its MIDI device 0 is the sender's port.
-    void StartPlayer() {
+    // stop. The ALSA sequencer is kept out of its reach, so its MIDI device 0 is the sender's port,
+    // which it connects to itself; or the MIDI device saved by name.
+    void StartPlayer(const std::string& midiDevice = "") {
         const std::filesystem::path config = dir.path / "config" / "Tonesmiths";
         std::filesystem::create_directories(config);
         std::ofstream(config / "Morsello.conf") << "[General]\n"
                                                 << "Output%20device%20name=JACK: capture\n"
                                                 << "Sound%20buffers=" << GetParam().frames * 256 + GetParam().count << "\n"
                                                 << "Sound%20options=4\n";
+        if (!midiDevice.empty())
+            std::ofstream(config / "Morsello.conf", std::ios::app) << "MIDI%20input%20device%20name=" << midiDevice << "\n";
         std::ofstream(dir.path / "alsa.conf").flush();
         ASSERT_NO_FATAL_FAILURE(StartProgram({"XDG_CONFIG_HOME=" + (dir.path / "config").string(),
                                               "ALSA_CONFIG_PATH=" + (dir.path / "alsa.conf").string(),
                                               "MORSELLO_TRACE=" + trace().string()}));
+        if (!midiDevice.empty()) return;
         ASSERT_TRUE(Eventually([this] {
             const std::vector<std::string> to = testing::SenderConnections(sender);
             return std::find(to.begin(), to.end(), kMidiInputPort) != to.end();
@@ -222,6 +226,23 @@ TEST_P(MidiRealRun, AFloodIsAppliedWholeAndTheProgramStaysResponsive) {
     // Responsive: the release still stops the sound, and Escape still ends the program.
     sender.perCycle = 1 << 30;
     SendNow({0x80, 60, 0});
+    EXPECT_TRUE(Eventually([&] { return Traced("output closed"); })) << Log();
+    EXPECT_EQ(AppliedWords(), sent);
+    ExpectEscapeEndsWithStatusZero();
+}
+
+// The virtual port, chosen in an earlier run, waits for a patchbay to connect the keyboard.
+TEST_P(MidiRealRun, TheVirtualPortPlaysOnceAPatchbayConnectsTheKeyboard) {
+    ASSERT_NO_FATAL_FAILURE(StartPlayer("Morsello MIDI in (virtual port)"));
+    // The input opened before the window showed: a chosen port would be connected by now.
+    EXPECT_TRUE(testing::SenderConnections(sender).empty());
+    ASSERT_TRUE(Eventually([this] { return testing::ConnectSender(sender, kMidiInputPort); }))
+        << "the program has no virtual port\n" << Log();
+    const int64_t noteOn = CaptureFrame(SendNow({0x90, 67, 90}));
+    EXPECT_TRUE(Eventually([&] { return testing::FirstLoudFrame(capture, noteOn).has_value(); }))
+        << "the note made no sound\n" << Log();
+    EXPECT_TRUE(Eventually([&] { return Traced("slider 1513 -8490"); }));
+    SendNow({0x80, 67, 0});
     EXPECT_TRUE(Eventually([&] { return Traced("output closed"); })) << Log();
     EXPECT_EQ(AppliedWords(), sent);
     ExpectEscapeEndsWithStatusZero();
