@@ -23,6 +23,10 @@ cmake --build "$build" --parallel "$(nproc)" --target "${programs[@]}"
 
 export ASAN_OPTIONS="abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The targets' input files: a job that ends on a finding or at its time leaves its file behind.
+export TMPDIR="$build/tmp"
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
 pids=()
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target" findings="$build/findings/$target"
@@ -45,4 +49,5 @@ for i in "${!targets[@]}"; do
   findings=("$build/findings/$target"/*)
   [ -e "${findings[0]}" ] && status=1 && printf '   finding: %s\n' "${findings[@]}"
 done
+rm -rf "$TMPDIR"
 exit "$status"
