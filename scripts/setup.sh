@@ -12,6 +12,8 @@ MORSELLO_PACKAGES=(
   librtaudio-dev librtmidi-dev libsamplerate0-dev libasound2-dev libjack-jackd2-dev jackd2
   qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth xdotool imagemagick
   clang libclang-rt-dev llvm
+  desktop-file-utils appstream man-db librsvg2-bin dpkg-dev file
+  pipewire pipewire-bin wireplumber pipewire-pulse pipewire-jack pulseaudio-utils dbus-daemon
 )
 
 morsello_install_packages() {

@@ -11,6 +11,8 @@ namespace morsello {
 namespace {
 
 constexpr const char* kPatchesName = "Patches/";
+// Where the install rules put the desktop entry, from the bin directory.
+constexpr const char* kInstalledDesktopEntry = "../share/applications/" MORSELLO_APP_ID ".desktop";
 
 std::string WithTrailingSlash(std::string directory) {
     if (directory.empty() || directory.back() != '/') directory += '/';
@@ -56,21 +58,27 @@ bool MakeWritableDirectory(const std::string& directory) {
     return IsWritableDirectory(directory);
 }
 
-std::string PreparePatchesDirectory(const std::string& programDirectory, const std::string& userDataDirectory) {
+bool IsInstalledProgram(const std::string& programDirectory) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(programDirectory + kInstalledDesktopEntry, error);
+}
+
+std::string PreparePatchesDirectory(const std::string& programDirectory, bool installed,
+                                    const std::string& userDataDirectory) {
     const std::string beside = programDirectory + kPatchesName;
-    if (MakeWritableDirectory(beside) || userDataDirectory.empty()) return beside;
-    const std::string perUser = WithTrailingSlash(userDataDirectory) + kPatchesName;
-    // A failure here is ignored as well: reading and writing bank files then fail on their own.
-    MakeWritableDirectory(perUser);
-    return perUser;
+    if (userDataDirectory.empty() || (!installed && MakeWritableDirectory(beside))) return beside;
+    // Not created here: a user who never saves a bank gets no directory, and a failure shows at
+    // the save that needs it.
+    return WithTrailingSlash(userDataDirectory) + kPatchesName;
 }
 
 AppDirectories FindAppDirectories(const DirectoryFacts& facts) {
     AppDirectories directories;
     directories.program = ProgramDirectory(facts);
-    directories.patches = PreparePatchesDirectory(directories.program, facts.userDataDirectory);
+    const bool installed = IsInstalledProgram(directories.program);
+    directories.patches = PreparePatchesDirectory(directories.program, installed, facts.userDataDirectory);
     directories.sound = ChooseSoundDirectory(facts.sfdir, directories.program,
-                                             IsWritableDirectory(directories.program), facts.home);
+                                             !installed && IsWritableDirectory(directories.program), facts.home);
     return directories;
 }
 

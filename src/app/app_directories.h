@@ -44,11 +44,19 @@ bool IsWritableDirectory(const std::string& directory);
 // Creates the directory and its parents when missing. True when it then exists and can be written.
 bool MakeWritableDirectory(const std::string& directory);
 
-// "Patches/" in the program directory, created when missing; when it cannot be created or written
-// there (an installed program), "Patches/" in the per-user data directory instead.
-std::string PreparePatchesDirectory(const std::string& programDirectory, const std::string& userDataDirectory);
+// Whether the program directory is the bin directory of an installed Morsello: the desktop entry
+// that the install rules put into the data directory beside it is there.
+bool IsInstalledProgram(const std::string& programDirectory);
 
-// All three, in the order start-up finds them; the patches directory is created.
+// "Patches/" in the program directory, created when missing. For an installed program, or when it
+// cannot be created or written there, "Patches/" in the per-user data directory instead, which is
+// left to the first bank save to create.
+std::string PreparePatchesDirectory(const std::string& programDirectory, bool installed,
+                                    const std::string& userDataDirectory);
+
+// All three, in the order start-up finds them; the patches directory beside the program is created.
+// An installed program writes nothing beside its executable: its banks are the user's and its
+// recordings go to SFDIR or the home directory.
 AppDirectories FindAppDirectories(const DirectoryFacts& facts);
 
 }  // namespace morsello

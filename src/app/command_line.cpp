@@ -23,8 +23,9 @@ std::string UsageText() {
            "  --version    show the version and exit\n"
            "\n"
            "Environment:\n"
-           "  SFDIR        directory for sound files and recordings (default: the program's\n"
-           "               directory when it is writable, else your home directory)\n";
+           "  SFDIR        directory for sound files and recordings (default: your home\n"
+           "               directory; run from the build tree, the program's directory when\n"
+           "               it is writable)\n";
 }
 
 std::string VersionText() { return std::string("morsello ") + MORSELLO_VERSION + "\n"; }

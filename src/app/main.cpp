@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Tonesmiths"));
     QCoreApplication::setApplicationName(QStringLiteral("Morsello"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MORSELLO_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(MORSELLO_APP_ID));
     // What is left once the window system has taken its own options.
     const CommandLine rest = ParseCommandLine(Arguments(QCoreApplication::arguments()));
     if (rest.action == CommandLineAction::Bad) {

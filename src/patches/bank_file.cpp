@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "app/app_directories.h"
 #include "app/regular_file.h"
 #include "patches/bank_controls.h"
 #include "patches/bank_format.h"
@@ -115,6 +116,8 @@ int WritePatchBank(const PlatformSeam& seam, const std::string& patchesDirectory
     }
     const std::string path = BankFilePath(patchesDirectory, bank.name);
     if (bank.modified == kBankRenamed && FileExists(path) && !AskToOverwrite(seam, path)) return 0;
+    // The per-user patches directory of an installed program appears with its first bank.
+    MakeWritableDirectory(patchesDirectory);
     std::string error;
     if (!ReplaceFile(path, EncodeBank(bank), error)) {
         ShowMessage(seam, kFileError, path + "\ncould not be saved: " + error);

@@ -58,10 +58,10 @@ TEST(SoundDirectory, SfdirThenAWritableProgramDirectoryThenHome) {
 TEST(PatchesDirectory, IsCreatedBesideTheProgram) {
     testing::TempDir dir;
     const std::string program = dir.path.string() + "/";
-    EXPECT_EQ(PreparePatchesDirectory(program, dir.path.string() + "/user"), program + "Patches/");
+    EXPECT_EQ(PreparePatchesDirectory(program, false, dir.path.string() + "/user"), program + "Patches/");
     EXPECT_TRUE(std::filesystem::is_directory(dir.path / "Patches"));
     // An existing one is no error.
-    EXPECT_EQ(PreparePatchesDirectory(program, dir.path.string() + "/user"), program + "Patches/");
+    EXPECT_EQ(PreparePatchesDirectory(program, false, dir.path.string() + "/user"), program + "Patches/");
 }
 
 TEST(PatchesDirectory, FallsBackToTheUserDataDirectoryWhenItCannotBeCreated) {
@@ -69,8 +69,47 @@ TEST(PatchesDirectory, FallsBackToTheUserDataDirectoryWhenItCannotBeCreated) {
     // A plain file where the program directory should be: nobody, root included, can create in it.
     const std::string blocker = dir.Write("installed", {});
     const std::string user = dir.path.string() + "/data/Morsello";
-    EXPECT_EQ(PreparePatchesDirectory(blocker + "/", user), user + "/Patches/");
-    EXPECT_TRUE(std::filesystem::is_directory(user + "/Patches"));
+    EXPECT_EQ(PreparePatchesDirectory(blocker + "/", false, user), user + "/Patches/");
+    // Left to the first save.
+    EXPECT_FALSE(std::filesystem::exists(user));
+}
+
+// An install tree as the install rules lay it out, under a prefix of its own.
+struct InstallTree {
+    explicit InstallTree(const std::filesystem::path& prefix) : bin(prefix / "bin") {
+        std::filesystem::create_directories(bin);
+        std::filesystem::create_directories(prefix / "share/applications");
+        std::ofstream(prefix / "share/applications" / (std::string(MORSELLO_APP_ID) + ".desktop")) << "[Desktop Entry]\n";
+    }
+    std::filesystem::path bin;
+};
+
+TEST(FindAppDirectories, AnInstalledProgramWritesNothingBesideItsExecutable) {
+    testing::TempDir dir;
+    const InstallTree tree(dir.path / "usr");
+    EXPECT_TRUE(IsInstalledProgram(tree.bin.string() + "/"));
+    DirectoryFacts facts;
+    facts.executable = (tree.bin / "morsello").string();
+    facts.currentDirectory = "/";
+    facts.home = (dir.path / "home").string();
+    facts.userDataDirectory = (dir.path / "home/.local/share/Tonesmiths/Morsello").string();
+    const AppDirectories found = FindAppDirectories(facts);
+    EXPECT_EQ(found.program, tree.bin.string() + "/");
+    EXPECT_EQ(found.patches, facts.userDataDirectory + "/Patches/");
+    EXPECT_EQ(found.sound, facts.home);  // although root may write into bin
+    facts.sfdir = dir.path.string() + "/sounds/";
+    EXPECT_EQ(FindAppDirectories(facts).sound, dir.path.string() + "/sounds");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.bin), {}), 0);
+    EXPECT_FALSE(std::filesystem::exists(facts.userDataDirectory));
+}
+
+TEST(FindAppDirectories, ABinDirectoryWithoutTheDesktopEntryIsNoInstall) {
+    testing::TempDir dir;
+    std::filesystem::create_directories(dir.path / "usr/bin");
+    std::filesystem::create_directories(dir.path / "usr/share/applications");
+    std::ofstream(dir.path / "usr/share/applications/other.desktop") << "[Desktop Entry]\n";
+    EXPECT_FALSE(IsInstalledProgram((dir.path / "usr/bin/").string()));
+    EXPECT_FALSE(IsInstalledProgram(dir.path.string() + "/"));
 }
 
 TEST(FindAppDirectories, PutsTheThreeTogether) {

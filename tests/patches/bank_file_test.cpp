@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "patches/bank_controls.h"
 #include "patch_fixture.h"
@@ -410,8 +411,22 @@ TEST_F(BankFileTest, AnyVersionIsAcceptedAndBytesAfterTheRecordsIgnored) {
     EXPECT_EQ(record.patches[0].values, SampleValues(4));
 }
 
+TEST_F(BankFileTest, AMissingPatchesDirectoryIsCreatedByTheFirstSave) {
+    instrument->patchesDirectory = (dir.path / "home/.local/share/Tonesmiths/Morsello/Patches/").string();
+    BankRecord record;
+    record.name = "First";
+    Fill(record, 2, "x", 7);
+    ASSERT_EQ(Write(record), kTextSavedBank);
+    EXPECT_TRUE(platform.messages.empty());
+    BankRecord back;
+    ASSERT_EQ(Read(instrument->patchesDirectory + "First.mbk", back), 1);
+    EXPECT_EQ(back.patches[0].values, SampleValues(7));
+}
+
 TEST_F(BankFileTest, ABankFileThatCannotBeCreatedIsReported) {
-    instrument->patchesDirectory = (dir.path / "missing" / "").string();
+    // Below a plain file: no directory can be made there, root's save included.
+    std::ofstream(dir.path / "blocker") << "x";
+    instrument->patchesDirectory = (dir.path / "blocker" / "missing" / "").string();
     BankRecord record;
     record.name = "Nowhere";
     Fill(record, 1, "x", 1);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "patches/bank_commands.h"
 #include "patches/bank_controls.h"
@@ -169,7 +170,9 @@ TEST_F(ExitTest, CancellingTheOverwriteQuestionStopsTheExitAtThatBank) {
 TEST_F(ExitTest, AFileErrorAlsoStopsTheExit) {
     StoreInto(2, 1, 1);
     bank(2).name = "C";
-    instrument->patchesDirectory = (dir.path / "gone" / "").string();
+    // Below a plain file, where not even the superuser can make the directory.
+    std::ofstream(dir.path / "file") << "x";
+    instrument->patchesDirectory = (dir.path / "file" / "gone" / "").string();
     EXPECT_EQ(SaveChangedBanks(*instrument), 0);
     EXPECT_EQ(bank(2).modified, kBankPatchesChanged);
 }
