@@ -8,19 +8,21 @@ build="$1"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 
 (cd "$build" && cpack -G DEB -B "$scratch/package" > "$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; fail "cpack"; }
 deb="$(ls "$scratch"/package/morsello_*.deb)"
 dpkg-deb --info "$deb"
 depends="$(dpkg-deb -f "$deb" Depends)"
 # Every library the programs need comes with a package named in Depends.
+libraries="$(ldconfig -p)"
 for library in $(objdump -p "$build/src/morsello" "$build/tools/morsello-render/morsello-render" | awk '/NEEDED/ {print $2}' | sort -u); do
-  path="$(ldconfig -p | awk -v lib="$library" '$1 == lib {print $NF; exit}')"
+  path="$(awk -v lib="$library" '$1 == lib && !found {print $NF; found = 1}' <<< "$libraries")"
   [ -n "$path" ] || fail "$library is not found"
   # dpkg knows a file by the path its package ships it under, which a merged /usr may hide.
   package=""
   for candidate in "$path" "$(readlink -f "$path")" "/usr$path" "${path#/usr}"; do
-    package="$(dpkg -S "$candidate" 2>/dev/null | head -1 | cut -d: -f1)" || true
+    package="$(dpkg -S "$candidate" 2>/dev/null | sed -n '1s/:.*//p')" || true
     [ -n "$package" ] && break
   done
   [ -n "$package" ] || fail "no package holds $library"

@@ -10,6 +10,7 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 root="$scratch/root"
 fail() { echo "FAIL: $*"; exit 1; }
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 
 DESTDIR="$root" cmake --install "$build" --prefix /usr > "$scratch/install.log"
 echo "Installed tree:"
