@@ -28,6 +28,7 @@ void Report(RtMidiError::Type type, const std::string& text, void* user) {
     MidiReports& reports = *static_cast<MidiReports*>(user);
     if (std::this_thread::get_id() != reports.owner) return;
     reports.any = true;
+    reports.last = text;
     const bool warning = type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING;
     if (!warning && reports.error.empty()) reports.error = text;
 }
@@ -52,8 +53,15 @@ void ListSystem(const MidiSystem& system, MidiListing& listing) {
     if (reports.any) return;
     listing.systems.push_back(system.api);
     for (unsigned int number = 0; number < count; ++number) {
+        reports.any = false;
         std::string name = input->getPortName(number);
-        if (reports.any || name.empty()) return;  // the ports changed under the listing
+        if (reports.any || name.empty()) {
+            // The port went away while the list was made: it is not offered, and the others keep
+            // their numbers.
+            listing.errors.push_back(std::string(system.prefix) + ": " +
+                                     (reports.last.empty() ? "port " + std::to_string(number) + " has no name" : reports.last));
+            continue;
+        }
         if (system.api == RtMidi::LINUX_ALSA) name = AlsaPortName(name);
         listing.ports.push_back(MidiPort{system.api, number, std::string(system.prefix) + ": " + name});
     }
@@ -115,6 +123,7 @@ MidiInDevices DescribeMidiDevices(const MidiListing& listing) {
     MidiInDevices devices;
     for (const MidiPort& port : listing.ports) devices.names.push_back(port.name);
     if (!listing.systems.empty()) devices.names.emplace_back(kVirtualPortName);
+    devices.errors = listing.errors;
     return devices;
 }
 

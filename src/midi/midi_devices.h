@@ -23,6 +23,7 @@ struct MidiPort {
 struct MidiListing {
     std::vector<MidiPort> ports;       // ALSA ports first, then JACK ports
     std::vector<RtMidi::Api> systems;  // the MIDI systems that answered, in the same order
+    std::vector<std::string> errors;   // ports whose names could not be read: not offered
 };
 
 // What RtMidi reported during the calls on one RtMidiIn. Reports from its own input thread are
@@ -31,13 +32,14 @@ struct MidiReports {
     std::thread::id owner = std::this_thread::get_id();
     bool any = false;    // a warning or an error
     std::string error;   // the first error's text; warnings are not errors
+    std::string last;    // the last report's text, warning or error
 };
 
 // Asks the ALSA sequencer and JACK (without starting a server). A system that does not run has
 // no ports and is not among the systems. Nothing is printed.
 MidiListing ListMidiPorts();
 
-// The names of the ports, and last the virtual port when any MIDI system runs.
+// The names of the ports, and last the virtual port when any MIDI system runs; the errors.
 MidiInDevices DescribeMidiDevices(const MidiListing& listing);
 
 // Port `index` of `listed` in a fresh listing: the same name, counted among equal names, so that
