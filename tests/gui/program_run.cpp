@@ -97,11 +97,14 @@ void ProgramRun::StartScreenAndServer(int period) {
     xvfb = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {},
                  (dir.path / "xvfb.log").string(), pipe[1]);
     close(pipe[1]);
-    char number[16] = {};
-    const ssize_t got = read(pipe[0], number, sizeof number - 1);
+    // Xvfb writes its display number and a newline once it takes clients; the read may see the
+    // digits before the newline.
+    std::string number;
+    char c = 0;
+    while (read(pipe[0], &c, 1) == 1 && c != '\n') number += c;
     close(pipe[0]);
-    ASSERT_GT(got, 0) << "Xvfb gave no display";
-    display = ":" + std::string(number, static_cast<std::size_t>(got - 1));
+    ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
+    display = ":" + number;
 }
 
 void ProgramRun::StartProgram(const std::vector<std::string>& environment) {
@@ -116,8 +119,7 @@ void ProgramRun::StartProgram(const std::vector<std::string>& environment) {
                                              ":strict_string_checks=0"};
     settings.insert(settings.end(), environment.begin(), environment.end());
     program = Spawn({MORSELLO_PROGRAM}, settings, (dir.path / "morsello.log").string());
-    // On a busy machine the window can be found before it takes the focus: ask again.
-    ASSERT_TRUE(Eventually([this] { return Xdotool(display, "search --onlyvisible --name '^Morsello$' windowfocus --sync"); }))
+    ASSERT_TRUE(Xdotool(display, "search --sync --onlyvisible --name '^Morsello$' windowfocus --sync"))
         << "no window\n" << Log();
 }
 
