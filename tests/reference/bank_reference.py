@@ -60,6 +60,26 @@ def ReadStartupBanks(banks, directory):
             banks.slots[b][slot] = values
 
 
+def RecallValues(store, values, rate, sampleCounter):
+    """Glides parameters 0..26 to a patch's values over the current change time."""
+    time64 = float(store.ramps[CHANGE_TIME].target)
+    for k in range(RECALLED_PARAMS):
+        Glide(store, k, values[k], time64, rate, sampleCounter)
+
+
+def ReadPatchSlot(text):
+    """BANKFILE:SLOT -> the values stored in that slot (slot 1..20) of that bank file."""
+    path, sep, slot = text.rpartition(':')
+    if not sep or not slot.isdigit() or not 1 <= int(slot) <= SLOTS:
+        raise BadInput(f"--patch needs BANKFILE:SLOT with a slot 1..{SLOTS}: {text}")
+    patches = ReadPatchBank(path)
+    if patches is None:
+        raise BadInput(f"--patch: no such file {path}")
+    if int(slot) > len(patches):
+        raise BadInput(f"--patch: slot {slot} of {path} is empty")
+    return patches[int(slot) - 1]
+
+
 def ClickButton(banks, controlId, store, rate, sampleCounter):
     """A click on the Default Patch (1400), a slot (1401..1420) or a bank button (1600..1607)."""
     if controlId >= FIRST_BANK_BUTTON:
@@ -71,6 +91,4 @@ def ClickButton(banks, controlId, store, rate, sampleCounter):
         values = banks.slots[banks.currentBank][controlId - DEFAULT_PATCH_BUTTON - 1]
     if values is None:
         return   # an empty slot recalls nothing
-    time64 = float(store.ramps[CHANGE_TIME].target)
-    for k in range(RECALLED_PARAMS):
-        Glide(store, k, values[k], time64, rate, sampleCounter)
+    RecallValues(store, values, rate, sampleCounter)

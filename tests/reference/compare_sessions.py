@@ -10,14 +10,14 @@ import subprocess
 import sys
 import tempfile
 
-from midi_sessions import MIDI_BAD_INPUT, MIDI_SESSIONS, MidiFixtures
+from midi_sessions import MIDI_SESSIONS, REFUSED_SESSIONS, MidiFixtures
 
 HEADER_BYTES = 48
 BLOCK_ALIGN_OFFSET = 32
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'render_reference.py')
 
 # name, morsello-render arguments (without -o); {mono}, {stereo}, {square} and {tiny} name the fixture sounds,
-# the MIDI sessions' files are named in midi_sessions.py
+# {banks} and the MIDI sessions' files are named in midi_sessions.py
 SESSIONS = [
     ('default patch', ['--frames', '30000']),
     ('every rnd control, stereo 48000', [
@@ -79,6 +79,8 @@ SESSIONS = [
         '--set', 'AttackRnd=256', '--set', 'Decay=257', '--set', 'DecayRnd=256', '--set', 'PanRnd=257',
         '--set', 'PanRndAm=257', '--set', 'OutputAmp=1025', '--set', 'GrainLengthRnd=257',
         '--set', 'GrainLengthAm=-513', '--set', 'LoopStart=4097', '--set', 'LoopStartRnd=257']),
+    ('a stored patch with a value no slider gives, then a slider move, stereo', [
+        '--frames', '20000', '--stereo', '--patch', '{banks}/C.mbk:1', '--set', 'GrainLength=700']),
     # The 32-bit frame counter wraps at 2^31 (12.4 hours at 48000 Hz) and at 2^32: a glide that
     # ended before the wrap stays on its target after it, one that runs across it moves and lands.
     ('frame counter crossing 2^31', [
@@ -212,17 +214,17 @@ def main(argv):
             jobs += [pool.submit(RunModelOnly, workDir, f'skipped{index}', name, Arguments(arguments))
                      for index, (name, arguments, _) in enumerate(skipped)]
             jobs += [pool.submit(RunBadInput, renderer, workDir, index, name, Arguments(arguments))
-                     for index, (name, arguments) in enumerate(MIDI_BAD_INPUT)]
+                     for index, (name, arguments) in enumerate(REFUSED_SESSIONS)]
             failures = [job.result() for job in jobs]
     failures = [failure for failure in failures if failure]
     for failure in failures:
         print(failure)
     for name, _, reason in skipped:
         print(f"not compared: {name}: {reason}")
-    print(f"{len(compared) + len(skipped) + len(MIDI_BAD_INPUT) - len(failures)} of "
-          f"{len(compared) + len(skipped) + len(MIDI_BAD_INPUT)} sessions pass "
+    print(f"{len(compared) + len(skipped) + len(REFUSED_SESSIONS) - len(failures)} of "
+          f"{len(compared) + len(skipped) + len(REFUSED_SESSIONS)} sessions pass "
           f"({len(compared)} compared, {len(skipped)} rendered by the model alone, "
-          f"{len(MIDI_BAD_INPUT)} refused by both)")
+          f"{len(REFUSED_SESSIONS)} refused by both)")
     return 1 if failures else 0
 
 

@@ -318,6 +318,17 @@ MIDI_SESSIONS = [
              NoteWord(KEY_PITCH_STOP_AT_RELEASE + PROGRAMS, 7), '--at', '2000:GrainFreq=12000',
              Midi(1000, NOTE_ON, 60, 100), Midi(5500, NOTE_ON, 67, 100), Midi(20000, NOTE_OFF, 67, 0)),
      None),
+    ('a stored patch before the first key: its glides wait with the counter and the key\'s loop reset '
+     'lands them; program 0 glides back to the defaults', Flatten(
+         '--frames', '30000', '--buffer-frames', '1000', '--patch', '{banks}/A.mbk:2', '--at', '500:ChangeTime=200',
+         Midi(1000, NOTE_ON, 60, 100), Midi(6000, NOTE_OFF, 60, 0), Midi(10000, NOTE_ON, 65, 100),
+         Midi(12000, PROGRAM, 0)),
+     None),
+    ('a stored patch and no loop reset on the first key', Flatten(
+         '--frames', '30000', '--buffer-frames', '1000', '--patch', '{banks}/A.mbk:1',
+         NoteWord(KEY_PITCH_STOP_AT_RELEASE + PROGRAMS, 7), Midi(1000, NOTE_ON, 60, 100),
+         Midi(25000, NOTE_OFF, 60, 0)),
+     None),
     ('30 drop-frame SMPTE time, 29.97 frames a second', ['--buffer-frames', '300', '--midi-file', '{smpte29}'],
      None),
     ('a loaded stereo sound at 44100 read on both channels: key and bend on a backward Sf rate',
@@ -343,7 +354,7 @@ MIDI_SESSIONS = [
 ]
 
 # Sessions both must refuse with exit code 2.
-MIDI_BAD_INPUT = [
+REFUSED_SESSIONS = [
     ('format 2 file', ['--midi-file', '{format2}']),
     ('expression entry without a source', ['--midi-response', f'1={(3 << 16) + 100}']),
     ('expression entry with parameter row 13', ['--midi-response', f'2={(1 << 28) + 0x4000000 + (13 << 16) + 50}']),
@@ -351,4 +362,7 @@ MIDI_BAD_INPUT = [
     ('response entry 7', ['--midi-response', '7=0']),
     ('channel 17', ['--midi-channel', '17', '--midi', '0:0x90,60,100']),
     ('four bytes', ['--midi', '0:0x90,60,100,1']),
+    ('an empty slot of a stored bank', ['--patch', '{banks}/A.mbk:4']),
+    ('slot 21', ['--patch', '{banks}/A.mbk:21']),
+    ('a bank file that is not there', ['--patch', '{banks}/B.mbk:1']),
 ]

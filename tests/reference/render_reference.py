@@ -6,7 +6,7 @@ import argparse
 import struct
 import sys
 
-from bank_reference import Banks, ClickButton, ReadStartupBanks
+from bank_reference import Banks, ClickButton, ReadPatchSlot, ReadStartupBanks, RecallValues
 from grain_reference import (PARAM_NAMES, SLIDER_TABLE, BadInput, InitEngine, InitParameterStore,
                              LoadSoundfile, Output, OutputConfig, OutputFormat, RenderBuffer,
                              SetFromSlider, SoundfileError, StartPlayback, StopPlayback,
@@ -65,6 +65,7 @@ def ParseArguments(argv):
     parser.add_argument('--stereo', action='store_true')
     parser.add_argument('--buffer-frames', type=int, default=4096)
     parser.add_argument('--frames', type=int)
+    parser.add_argument('--patch')
     parser.add_argument('--set', action='append', default=[], type=ParseAssignment)
     parser.add_argument('--at', action=TimedEvent, dest='timed', default=[], type=ParseTimedAssignment)
     parser.add_argument('--midi', action=TimedEvent, dest='timed', type=ParseShortMessage)
@@ -158,6 +159,8 @@ def RenderSession(args):
         if engine.source.channels != 2:
             raise BadInput("--channels needs a two-channel sound")
         engine.source.channelSelect = {'left': 1, 'right': 2, 'both': 3}[args.channels]
+    if args.patch:
+        RecallValues(store, ReadPatchSlot(args.patch), config.rate, engine.sampleCounter)
     for index, value in args.set:
         SetFromSlider(store, index, value, config.rate, engine.sampleCounter)
 
