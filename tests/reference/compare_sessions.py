@@ -80,7 +80,7 @@ SESSIONS = [
         '--set', 'PanRndAm=257', '--set', 'OutputAmp=1025', '--set', 'GrainLengthRnd=257',
         '--set', 'GrainLengthAm=-513', '--set', 'LoopStart=4097', '--set', 'LoopStartRnd=257']),
     ('a stored patch with a value no slider gives, then a slider move, stereo', [
-        '--frames', '20000', '--stereo', '--patch', '{banks}/C.mbk:1', '--set', 'GrainLength=700']),
+        '--seconds', '0.9', '--stereo', '--patch', '{banks}/C.mbk:1', '--set', 'GrainLength=700']),
     # The 32-bit frame counter wraps at 2^31 (12.4 hours at 48000 Hz) and at 2^32: a glide that
     # ended before the wrap stays on its target after it, one that runs across it moves and lands.
     ('frame counter crossing 2^31', [

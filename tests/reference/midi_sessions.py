@@ -282,6 +282,9 @@ MIDI_SESSIONS = [
     ('format 1 file, three tracks with events on the same ticks, length from the last event at 8000',
      ['--rate', '8000', '--buffer-frames', '256', '--midi-file', '{smf1}'],
      None),
+    ('a file with a length in seconds: no length from its last event',
+     ['--rate', '8000', '--buffer-frames', '256', '--seconds', '3.01', '--midi-file', '{smf1}'],
+     None),
     ('SMPTE time, 25 frames of 40 ticks, command-line events with the file, ends early after the last '
      'release', ['--buffer-frames', '400', '--midi-file', '{smpte}', '--midi', '3000:0xB0,12,10',
                  '--at', '3000:GrainLength=800', '--midi', '3000:0xB0,12,110'],
@@ -365,4 +368,5 @@ REFUSED_SESSIONS = [
     ('an empty slot of a stored bank', ['--patch', '{banks}/A.mbk:4']),
     ('slot 21', ['--patch', '{banks}/A.mbk:21']),
     ('a bank file that is not there', ['--patch', '{banks}/B.mbk:1']),
+    ('a length of 0 seconds', ['--seconds', '0']),
 ]

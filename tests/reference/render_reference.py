@@ -3,6 +3,7 @@
 MIDI messages from the command line and from a MIDI file, and program changes on start-up banks."""
 
 import argparse
+import math
 import struct
 import sys
 
@@ -65,6 +66,7 @@ def ParseArguments(argv):
     parser.add_argument('--stereo', action='store_true')
     parser.add_argument('--buffer-frames', type=int, default=4096)
     parser.add_argument('--frames', type=int)
+    parser.add_argument('--seconds', type=float)
     parser.add_argument('--patch')
     parser.add_argument('--set', action='append', default=[], type=ParseAssignment)
     parser.add_argument('--at', action=TimedEvent, dest='timed', default=[], type=ParseTimedAssignment)
@@ -85,6 +87,8 @@ def ParseArguments(argv):
         parser.error(f"counter start {args.counter_start} is outside 0..4294967295")
     if args.buffer_frames < 1:
         parser.error("buffer frames must be positive")
+    if args.seconds is not None and not args.seconds > 0:
+        parser.error("the length must be above 0 seconds")
     return args
 
 
@@ -176,6 +180,8 @@ def RenderSession(args):
 
     if args.frames is not None:
         totalFrames = args.frames
+    elif args.seconds is not None:
+        totalFrames = math.ceil(args.seconds * config.rate)
     elif args.midi_file and midiFrames:
         totalFrames = max(midiFrames) + 10 * config.rate
     else:
