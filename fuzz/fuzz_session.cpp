@@ -49,6 +49,9 @@ std::unique_ptr<Instrument> NewInstrument() {
     auto instrument = std::make_unique<Instrument>();
     InitInstrument(*instrument);
     instrument->output.bufferFrames = kBufferFrames;
+    // Every grain mixed on this thread, so that a fuzz run takes one core; the mix spread over
+    // threads gives the same samples.
+    instrument->engine.render.threading.workerCount = 0;
     return instrument;
 }
 
