@@ -32,6 +32,12 @@ bool PushItem(SpscQueue<Item, Capacity>& queue, const Item& item) {
     return true;
 }
 
+// Producer side: whether the consumer has released every item pushed.
+template <class Item, uint64_t Capacity>
+bool IsDrained(const SpscQueue<Item, Capacity>& queue) {
+    return queue.head.load(std::memory_order_acquire) == queue.tail.load(std::memory_order_relaxed);
+}
+
 // Consumer side: the oldest item, or nullptr when nothing is queued. It stays valid until PopItem.
 template <class Item, uint64_t Capacity>
 const Item* FrontItem(const SpscQueue<Item, Capacity>& queue) {

@@ -162,10 +162,26 @@ std::string OpenStream(RtAudioSink& sink, const SoundDevice& device, const WaveF
     return {};
 }
 
+// Whether the callback has used up every written buffer.
+bool EverythingPlayed(const RtAudioSink& sink) { return sink.stream && IsDrained(sink.stream->queue); }
+
+// PulseAudio (and PipeWire's service for it) and ALSA take sound ahead of playing it, so the last
+// buffers come back while their sound is still on its way. JACK plays what the callback gave in
+// the same cycle, and RtAudio's drain of a JACK stream would wait for a cycle that a server gone
+// away never runs.
+bool HoldsSoundAhead(const RtAudioSink& sink) { return sink.audio->getCurrentApi() != RtAudio::UNIX_JACK; }
+
 // Stops the callback so the main thread can take the consumer role; true when it was running.
-bool HaltStream(RtAudioSink& sink) {
+// At the close, with every buffer used up, a device that holds sound ahead plays it first (the end
+// of a soft stop); else what it holds is dropped at once.
+bool HaltStream(RtAudioSink& sink, bool closing = false) {
     const bool wasRunning = sink.running.exchange(false, std::memory_order_acq_rel);
-    if (sink.audio->isStreamRunning()) sink.audio->abortStream();
+    if (!sink.audio->isStreamRunning()) return wasRunning;
+    if (closing && EverythingPlayed(sink) && HoldsSoundAhead(sink) && !StreamGone(sink)) {
+        sink.audio->stopStream();
+    } else {
+        sink.audio->abortStream();
+    }
     return wasRunning;
 }
 
@@ -178,7 +194,7 @@ void ReturnAllBuffers(RtAudioSink& sink) {
 WaveOutResult CloseDevice(RtAudioSink& sink) {
     if (!sink.audio) return {};
     StopWatchdog(sink.watchdog);
-    WaveOutResult result = Guarded(sink, [&] { HaltStream(sink); });
+    WaveOutResult result = Guarded(sink, [&] { HaltStream(sink, true); });
     if (sink.stream) ReturnAllBuffers(sink);
     const WaveOutResult closed = Guarded(sink, [&] {
         if (sink.audio->isStreamOpen()) sink.audio->closeStream();
@@ -225,9 +241,10 @@ WaveOutResult WriteBuffer(RtAudioSink& sink, int32_t k, const int16_t* samples, 
     return {};
 }
 
-// Every queued buffer comes back; a running stream goes on running (empty) afterwards.
+// Every queued buffer comes back; a running stream goes on running (empty) afterwards. With none
+// queued there is nothing to take back, and the sound the device still holds plays on.
 WaveOutResult ResetDevice(RtAudioSink& sink) {
-    if (!sink.streamOpened) return {};
+    if (!sink.streamOpened || (EverythingPlayed(sink) && !StreamGone(sink))) return {};
     bool wasRunning = false;
     WaveOutResult result = Guarded(sink, [&] { wasRunning = HaltStream(sink); });
     ReturnAllBuffers(sink);

@@ -8,9 +8,9 @@ namespace morsello::testing {
 
 namespace {
 
-// The first frame where any channel of the capture is not silent.
-int64_t FirstSound(const JackCapture& capture, int64_t frames) {
-    for (int64_t i = 0; i < frames; ++i) {
+// The first frame from `from` on where any channel of the capture is not silent.
+int64_t FirstSound(const JackCapture& capture, int64_t frames, int64_t from) {
+    for (int64_t i = from; i < frames; ++i) {
         for (const auto& channel : capture.samples)
             if (channel[static_cast<size_t>(i)] != 0.0f) return i;
     }
@@ -62,8 +62,8 @@ void JackFixture::TearDown() {
 }
 
 void ExpectCapturedExactly(const JackCapture& capture, int64_t captured, const std::vector<int16_t>& played,
-                           int32_t channels, int32_t bufferFrames) {
-    const int64_t start = FirstSound(capture, captured);
+                           int32_t channels, int32_t bufferFrames, int64_t from) {
+    const int64_t start = FirstSound(capture, captured, from);
     const auto frames = static_cast<int64_t>(played.size()) / channels;
     ASSERT_LE(start + frames, captured) << "the capture ends before the sound does";
     int64_t mismatches = 0;

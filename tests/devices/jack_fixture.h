@@ -49,10 +49,10 @@ protected:
 // What a 16-bit sample arrives as at a JACK port: RtAudio scales by 1/32768.
 inline float AtServer(int16_t sample) { return static_cast<float>(sample) / 32768.0f; }
 
-// The capture, from its first sound on, is exactly `played` (a mono sound on both capture
-// channels), then silence up to `captured` frames.
+// The capture, from its first sound at or after frame `from` on, is exactly `played` (a mono
+// sound on both capture channels), then silence up to `captured` frames.
 void ExpectCapturedExactly(const JackCapture& capture, int64_t captured, const std::vector<int16_t>& played,
-                           int32_t channels, int32_t bufferFrames);
+                           int32_t channels, int32_t bufferFrames, int64_t from = 0);
 
 // The samples from the first frame that is not silent on.
 std::vector<int16_t> FromFirstSound(const std::vector<int16_t>& samples, int32_t channels);

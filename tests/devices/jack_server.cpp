@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "server_process.h"
+
 namespace morsello::testing {
 
 namespace {
@@ -58,26 +60,6 @@ void UsePrivateSharedMemory() {
     static_cast<void>(done);
 }
 
-// jackd with its output discarded, ended by SIGTERM should this process die first.
-pid_t Spawn(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(127);
-    // A client that closes its socket first would otherwise kill jackd with SIGPIPE during its
-    // shutdown, before it gives up its slot in the registry.
-    signal(SIGPIPE, SIG_IGN);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    execvp(argv[0], argv.data());
-    _exit(127);
-}
-
 // What a server leaves in /dev/shm: the semaphores of clients still connected when it stopped,
 // everything when it had to be killed.
 void RemoveLeftovers(const std::string& name) {
@@ -96,8 +78,9 @@ bool StartJackServer(JackServer& server, int rate, int period, std::string& erro
     jack_set_error_function([](const char*) {});
     jack_set_info_function([](const char*) {});
     setenv("JACK_DEFAULT_SERVER", server.name.c_str(), 1);
-    server.pid = Spawn({"jackd", "--no-realtime", "--sync", "--timeout", "5000", "-n", server.name, "-d", "dummy", "-r", std::to_string(rate),
-                        "-p", std::to_string(period)});
+    server.pid = SpawnServer({"jackd", "--no-realtime", "--sync", "--timeout", "5000", "-n", server.name, "-d", "dummy", "-r", std::to_string(rate),
+                        "-p", std::to_string(period)},
+                             "/dev/null");
     if (server.pid < 0) {
         error = "jackd could not be started";
         return false;
