@@ -1,9 +1,7 @@
 // Starting and stopping the test's private PipeWire.
 #include "pipewire_server.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
