@@ -82,6 +82,10 @@ def MidiFixtures(workDir):
                    (480, (NOTE_OFF, 69, 0)), (960, (NOTE_ON, 57, 70))], runningStatus=True),
             Track([(240, (CONTROL, 21, 100)), (480, (BEND, 0, 32)), (720, (BEND, 0, 64)),
                    (480, (CONTROL, 17, 100)), (960, (CONTROL, 17, 90))], runningStatus=True)]),
+        # Format 1 with the tempo changes in the second track: they time the first track's events too.
+        'tempo2': MidiFile(1, 96, [
+            Track([(96, (NOTE_ON, 60, 100)), (96, (NOTE_ON, 67, 90)), (96, (NOTE_OFF, 67, 0))], runningStatus=True),
+            Track([(48, Tempo(250000)), (100, Tempo(900000)), (20, (CONTROL, 11, 30))], runningStatus=True)]),
         # SMPTE time, 25 frames a second of 40 ticks each; tempo changes do not move it.
         'smpte': MidiFile(0, SmpteDivision(25, 40), [Track([
             (30, (NOTE_ON, 48, 100)), (200, Tempo(100000)), (100, (NOTE_ON, 55, 60)),
@@ -281,6 +285,9 @@ MIDI_SESSIONS = [
      None),
     ('format 1 file, three tracks with events on the same ticks, length from the last event at 8000',
      ['--rate', '8000', '--buffer-frames', '256', '--midi-file', '{smf1}'],
+     None),
+    ('tempo changes in the second track of a format 1 file time every track',
+     ['--frames', '60000', '--buffer-frames', '256', '--midi-file', '{tempo2}'],
      None),
     ('a file with a length in seconds: no length from its last event',
      ['--rate', '8000', '--buffer-frames', '256', '--seconds', '3.01', '--midi-file', '{smf1}'],
