@@ -54,9 +54,10 @@ TEST_F(WindowTest, NoteMessagesTogglePlayAndBufferReportsRefill) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(in().play.playing);
     EXPECT_EQ(Control<QAbstractButton>(1031)->text().toStdString(), "&Stop");
-    const std::size_t written = device.written.size();
-    PlayBuffers(3);  // every report is handled: none of them coalesces
-    EXPECT_EQ(device.written.size(), written + 3);
+    device.TakeCalls();
+    PlayBuffers(8);  // every report is handled, none of them coalesces, each refilled in its turn
+    EXPECT_EQ(device.TakeCalls(), (std::vector<std::string>{"write 1", "write 2", "write 3", "write 4", "write 5",
+                                                             "write 6", "write 7", "write 8"}));
 
     in().output.softStop = false;
     PostWindowMessage(in().platform, kMidiStopMessage);
