@@ -5,14 +5,17 @@
 # dry); at the end Escape ends the program and a summary is printed.
 #
 #   bash scripts/soak.sh [--minutes N | --seconds N] [--interval SECONDS] [--period FRAMES]
-#                        [--server-rate HZ]
+#                        [--server-rate HZ] [--buffers COUNT FRAMES] [--patch "NAME=VALUE ..."]
 #
 # Defaults: 30 minutes, a sample a minute, server period 1024 at 22050 Hz (the program's own rate,
-# so a gap is exact silence). It costs about one core. Exit status 0 when the program played to the
-# end, exited by itself with status 0 and no gap was heard.
+# so a gap is exact silence), the program's 8 buffers of 4096 frames. --server-rate also sets the
+# program's rate, --buffers its ring, --patch the patch it plays instead of the dense one. It costs
+# about one core. The summary adds what the status bar's load pane showed last and at its highest.
+# Exit status 0 when the program played to the end, exited by itself with status 0 and no gap was
+# heard.
 set -euo pipefail
 
-seconds=1800 interval=60 period=1024 rate=22050
+seconds=1800 interval=60 period=1024 rate=22050 buffers="" patch=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --minutes) seconds=$(($2 * 60)); shift 2 ;;
@@ -20,6 +23,8 @@ while [ $# -gt 0 ]; do
     --interval) interval=$2; shift 2 ;;
     --period) period=$2; shift 2 ;;
     --server-rate) rate=$2; shift 2 ;;
+    --buffers) buffers="$2 $3"; shift 3 ;;
+    --patch) patch=$2; shift 2 ;;
     --private-shm) private_shm=1; shift ;;
     *) echo "soak.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -31,7 +36,8 @@ if [ "${private_shm:-0}" = 1 ]; then
   mount -t tmpfs -o mode=1777 tmpfs /dev/shm
 elif [ "$(id -u)" -eq 0 ] && command -v unshare > /dev/null; then
   exec unshare --mount --propagation private -- bash "$0" --seconds "$seconds" --interval "$interval" \
-    --period "$period" --server-rate "$rate" --private-shm
+    --period "$period" --server-rate "$rate" ${buffers:+--buffers $buffers} ${patch:+--patch "$patch"} \
+    --private-shm
 fi
 
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -45,8 +51,16 @@ source "$MORSELLO_ROOT/scripts/headless.sh"
 # at a level where the sum of some thousand grains hardly clips.
 cp "$build/src/morsello" "$work/morsello"
 mkdir "$work/Patches"
-"$build/tools/soak-watch/soak-bank" "$work/Patches/A.mbk" GrainFreq=15000 GrainLength=2000 PanRnd=256 \
-  GrainPitchRnd=40 OutputAmp=16
+# shellcheck disable=SC2086  # the patch is a list of words
+"$build/tools/soak-watch/soak-bank" "$work/Patches/A.mbk" ${patch:-GrainFreq=15000 GrainLength=2000 PanRnd=256 \
+  GrainPitchRnd=40 OutputAmp=16}
+
+# The program's settings: its rate is the server's, its ring as asked (count in the low byte,
+# frames above); one channel and soft stop, the menu below turns on two channels.
+mkdir -p "$work/config/Tonesmiths"
+read -r count frames <<< "${buffers:-8 4096}"
+printf '[General]\nSample%%20rate=%d\nSound%%20buffers=%d\nSound%%20options=6\n' "$rate" \
+  $(( (frames << 8) | count )) > "$work/config/Tonesmiths/Morsello.conf"
 
 morsello_start_jack "morsello-soak-$$" "$rate" "$period"
 "$build/tools/soak-watch/soak-watch" "$interval" > "$work/watch.log" 2>&1 &
@@ -59,7 +73,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 
 # Settings of its own, so that it starts from the defaults and leaves yours alone.
-SFDIR="$work" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$work/morsello" > "$work/morsello.log" 2>&1 &
+SFDIR="$work" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb MORSELLO_TRACE="$work/trace" "$work/morsello" \
+  > "$work/morsello.log" 2>&1 &
 program=$!
 pids+=("$program")
 timeout 30 xdotool search --sync --onlyvisible --name '^Morsello$' windowfocus --sync > /dev/null
@@ -120,5 +135,7 @@ fi
 echo "  RSS: first sample $((${rss_first:-0} / 1024)) MB, lowest $((${rss_min:-0} / 1024)) MB, highest $((rss_max / 1024)) MB"
 echo "  server xruns: $xruns"
 echo "  gaps (the output ran dry): $gaps, $silent frames in all, the longest $longest frames"
+echo "  load pane, last: $(grep '^load ' "$work/trace" | tail -n 1 | cut -c6-)"
+echo "  load pane, highest: $(grep -o '^load Load [0-9]*' "$work/trace" | cut -c11- | sort -n | tail -n 1) %"
 echo "  sound heard: $(( heard / rate )) s, the two channels differing in $(( stereo * 100 / (heard > 0 ? heard : 1) )) % of its frames"
 [ "$alive" = 1 ] && [ "$status" = 0 ] && [ "$gaps" = 0 ]

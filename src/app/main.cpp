@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         return TracedWaveOut(MakeRtAudioWaveOut(CreateRtAudioSink(seam)), trace);
     };
     setup.makeMidiIn = [trace](const PlatformSeam& seam) { return TracedMidiIn(MakeRtMidiIn(CreateRtMidiInput(seam)), trace); };
-    setup.adjustSeam = [trace](PlatformSeam& seam) { TraceSliderMoves(seam, trace); };
+    setup.adjustSeam = [trace](PlatformSeam& seam) { TraceWindowUpdates(seam, trace); };
     setup.settings = MakeQtSettingsStore();
     MainWindow window(setup);
     if (window.endResult()) return kExitFatalError;  // start-up failed; the box has been shown

@@ -55,11 +55,15 @@ WaveOut TracedWaveOut(WaveOut out, const std::shared_ptr<ProgramTrace>& trace) {
     return out;
 }
 
-void TraceSliderMoves(PlatformSeam& seam, const std::shared_ptr<ProgramTrace>& trace) {
+void TraceWindowUpdates(PlatformSeam& seam, const std::shared_ptr<ProgramTrace>& trace) {
     if (!trace) return;
     seam.setSliderPosition = [move = seam.setSliderPosition, trace](int id, int32_t position) {
         Line(*trace, "slider " + std::to_string(id) + " " + std::to_string(position));
         if (move) move(id, position);
+    };
+    seam.setStatusText = [show = seam.setStatusText, trace](int pane, std::string_view text) {
+        if (pane == kLoadPane) Line(*trace, "load " + std::string(text));
+        if (show) show(pane, text);
     };
 }
 

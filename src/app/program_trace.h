@@ -20,9 +20,10 @@ std::shared_ptr<ProgramTrace> OpenProgramTrace(const char* path);
 
 // The tables and the seam with each traced entry writing a line for what it did. The
 // lines, each flushed at once: "midi <count> <word in hex>", "slider <control id> <position>",
-// "output open" and "output closed". All these entries run on the main thread.
+// "output open", "output closed" and "load <text of the render load pane>". All these entries run
+// on the main thread.
 MidiIn TracedMidiIn(MidiIn in, const std::shared_ptr<ProgramTrace>& trace);
 WaveOut TracedWaveOut(WaveOut out, const std::shared_ptr<ProgramTrace>& trace);
-void TraceSliderMoves(PlatformSeam& seam, const std::shared_ptr<ProgramTrace>& trace);
+void TraceWindowUpdates(PlatformSeam& seam, const std::shared_ptr<ProgramTrace>& trace);
 
 }  // namespace morsello

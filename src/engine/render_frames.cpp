@@ -19,6 +19,7 @@
 #include "engine/render_frames.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "engine/control_tick.h"
@@ -142,15 +143,20 @@ void MixGrain(Grain& g, const SourceView& sharedView, int32_t from, int32_t to, 
     g.remaining = remaining;
 }
 
-// The grains of one buffer, as every share of the mix reads them.
+// The grains of one buffer, as every thread of the mix reads them: the spans in chunks of about
+// equal grain-frames, chunk c ending before span chunkEnds[c], taken in turn from nextChunk.
 struct GrainMix {
     const GrainSpan* spans;
+    const int32_t* chunkEnds;
+    int32_t chunkCount;
+    std::atomic<int32_t>* nextChunk;
     SourceView view;
     int32_t frames;
     bool stereo;
 };
 
-// Mixes the share's spans into its own zeroed sums.
+// Mixes chunks into the share's own zeroed sums until none is left. Which thread takes which
+// chunk depends on timing; the wrapped sums do not.
 template <bool kStereo, bool kBothChannels, bool kNarrow>
 void MixShareOfGrains(const void* context, MixShare& share) {
     const GrainMix& mix = *static_cast<const GrainMix*>(context);
@@ -158,12 +164,16 @@ void MixShareOfGrains(const void* context, MixShare& share) {
     int32_t* right = share.right.data();
     std::fill(left, left + mix.frames, 0);
     if constexpr (kStereo) std::fill(right, right + mix.frames, 0);
-    for (int32_t k = share.first; k < share.last; ++k) {
-        const GrainSpan& s = mix.spans[k];
-        if (AdvancesByWholeIncrements(*s.grain))
-            MixGrain<kStereo, kBothChannels, kNarrow, false>(*s.grain, mix.view, s.from, s.to, left, right);
-        else
-            MixGrain<kStereo, kBothChannels, kNarrow, true>(*s.grain, mix.view, s.from, s.to, left, right);
+    for (;;) {
+        const int32_t c = mix.nextChunk->fetch_add(1, std::memory_order_relaxed);
+        if (c >= mix.chunkCount) return;
+        for (int32_t k = c == 0 ? 0 : mix.chunkEnds[c - 1]; k < mix.chunkEnds[c]; ++k) {
+            const GrainSpan& s = mix.spans[k];
+            if (AdvancesByWholeIncrements(*s.grain))
+                MixGrain<kStereo, kBothChannels, kNarrow, false>(*s.grain, mix.view, s.from, s.to, left, right);
+            else
+                MixGrain<kStereo, kBothChannels, kNarrow, true>(*s.grain, mix.view, s.from, s.to, left, right);
+        }
     }
 }
 
@@ -252,18 +262,25 @@ void SizeShare(MixShare& share, int32_t frames) {
     }
 }
 
-// Pass 2: mixes every span into scratch.mainShare. Large buffers are cut into shares of about
-// equal grain-frames, one per thread; the worker's sums are added to the main thread's in worker
-// order (any order would give the same wrapped sums).
-void MixSpans(GrainEngine& engine, MixShareFunction function, const GrainMix& mix, int64_t grainFrames) {
+// Threads share a buffer's mix in this many chunks each, so that one held up by the machine
+// leaves its part to the others.
+constexpr int32_t kChunksPerThread = 4;
+
+// Pass 2: mixes every span into scratch.mainShare. A large buffer is cut into chunks of about
+// equal grain-frames that the main thread and the workers take in turn; the workers' sums are
+// then added to the main thread's in worker order (any order would give the same wrapped sums).
+void MixSpans(GrainEngine& engine, MixShareFunction function, GrainMix& mix, int64_t grainFrames) {
     RenderScratch& scratch = engine.render;
     MixShare& main = scratch.mainShare;
     SizeShare(main, mix.frames);
     const auto count = static_cast<int32_t>(scratch.spans.size());
     const int32_t workerCount = ResolvedWorkerCount(scratch.threading);
+    std::atomic<int32_t> nextChunk{0};
+    mix.nextChunk = &nextChunk;
     if (grainFrames < scratch.threading.minimumGrainFrames || workerCount == 0 || count < 2) {
-        main.first = 0;
-        main.last = count;
+        scratch.chunkEnds.assign(1, count);
+        mix.chunkEnds = scratch.chunkEnds.data();
+        mix.chunkCount = 1;
         function(&mix, main);
         return;
     }
@@ -272,19 +289,20 @@ void MixSpans(GrainEngine& engine, MixShareFunction function, const GrainMix& mi
         StartRenderWorkers(*scratch.workers, workerCount);
     }
     RenderWorkers& pool = *scratch.workers;
+    for (const auto& worker : pool.workers) SizeShare(worker->share, mix.frames);
 
-    // Cut after the span at which the running total passes each share's end.
-    const int64_t parts = static_cast<int64_t>(pool.workers.size()) + 1;
+    // Cut after the span at which the running total passes each chunk's end.
+    const int64_t chunks = (static_cast<int64_t>(pool.workers.size()) + 1) * kChunksPerThread;
+    scratch.chunkEnds.clear();
     int32_t k = 0;
     int64_t done = 0;
-    for (int64_t part = 0; part < parts; ++part) {
-        MixShare& share = part == 0 ? main : pool.workers[static_cast<size_t>(part - 1)]->share;
-        SizeShare(share, mix.frames);
-        share.first = k;
-        const int64_t end = grainFrames * (part + 1) / parts;
+    for (int64_t chunk = 0; chunk < chunks; ++chunk) {
+        const int64_t end = grainFrames * (chunk + 1) / chunks;
         for (; k < count && done < end; ++k) done += scratch.spans[k].to - scratch.spans[k].from;
-        share.last = k;
+        scratch.chunkEnds.push_back(k);
     }
+    mix.chunkEnds = scratch.chunkEnds.data();
+    mix.chunkCount = static_cast<int32_t>(scratch.chunkEnds.size());
     RunMixShares(pool, function, &mix, main);
     for (const auto& worker : pool.workers) {
         const MixShare& share = worker->share;

@@ -29,6 +29,7 @@ struct RenderScratch {
     std::vector<int32_t> gain;          // master gain of each frame, 512 = unity
     std::vector<int32_t> startFrames;   // frame on which each grain started in this buffer began
     std::vector<GrainSpan> spans;       // every active grain's frames, in list order
+    std::vector<int32_t> chunkEnds;     // the spans cut into chunks for the threads
     MixShare mainShare;                 // the main thread's part of the mix, and the total
     RenderThreading threading;
     std::unique_ptr<RenderWorkers> workers;

@@ -9,17 +9,15 @@
 
 namespace morsello {
 
-// One share of a buffer's grain mix: entries [first, last) of the caller's list of grain spans,
-// summed into left and right (int32, wrapping) over the buffer's frames.
+// One thread's part of a buffer's grain mix: the sums (int32, wrapping) over the buffer's frames
+// of the grains it took.
 struct MixShare {
-    int32_t first = 0;
-    int32_t last = 0;
     std::vector<int32_t> left;
     std::vector<int32_t> right;
 };
 
-// What every share runs: mixes the spans [share.first, share.last) of context into the share's
-// buffers, which the function zeroes first.
+// What every thread runs: zeroes its sums, then takes parts of the mix that context describes
+// until none is left, adding them into its sums.
 using MixShareFunction = void (*)(const void* context, MixShare& share);
 
 // A worker thread and its mailbox. The main thread writes the share, then bumps `job`; the worker
@@ -49,7 +47,7 @@ struct RenderWorkers {
 void StartRenderWorkers(RenderWorkers& pool, int count);
 
 // Runs function on every worker's share and on mainShare in the calling thread, and returns when
-// all are done. Shares must have been given their ranges and buffer sizes by the caller. No lock,
+// all are done. Shares must have been given their buffer sizes by the caller. No lock,
 // allocation or system call while the workers are still spinning from the previous buffer.
 void RunMixShares(RenderWorkers& pool, MixShareFunction function, const void* context, MixShare& mainShare);
 
