@@ -39,7 +39,7 @@ struct RtAudioSink {
     std::unique_ptr<RtAudio> audio;        // for the open device's API, while a device is open
     std::unique_ptr<SinkStream> stream;    // of the last open: the callback's user data
     bool streamOpened = false;             // openStream succeeded for this device
-    std::atomic<bool> running{false};      // started and not paused, for the watchdog
+    std::atomic<bool> running{false};      // started and not stopped (a held stream runs), for the watchdog
     DeviceWatchdog watchdog;
     int32_t deviceRate = 0;
 
@@ -216,13 +216,19 @@ WaveOutResult OpenDevice(RtAudioSink& sink, int32_t device, const WaveFormat& fo
     return result.ok ? Fail(error) : result;
 }
 
+// A pause holds the callback instead of stopping the stream. Stopping a JACK stream deactivates
+// its client, which drops every connection made to its ports (a recorder or mixer patched in by
+// the user) and leaves a gap while the client comes back; a note played while the sound goes on
+// pauses and restarts the device.
 WaveOutResult PauseDevice(RtAudioSink& sink) {
     if (auto failure = Unusable(sink)) return *failure;
-    return Guarded(sink, [&] { HaltStream(sink); });
+    sink.stream->held.store(true, std::memory_order_release);
+    return {};
 }
 
 WaveOutResult RestartDevice(RtAudioSink& sink) {
     if (auto failure = Unusable(sink)) return *failure;
+    sink.stream->held.store(false, std::memory_order_release);
     return Guarded(sink, [&] {
         if (!sink.audio->isStreamRunning()) sink.audio->startStream();
         sink.running.store(true, std::memory_order_release);

@@ -120,7 +120,7 @@ void PlayInto(SinkStream& stream, void* out, int32_t frames) {
         FillSilence(stream, out, frames);
         return;
     }
-    if (stream.lost.load(std::memory_order_relaxed)) {
+    if (stream.lost.load(std::memory_order_relaxed) || stream.held.load(std::memory_order_acquire)) {
         FillSilence(stream, out, frames);
     } else {
         FillFrames(stream, out, frames);

@@ -40,6 +40,7 @@ struct SinkStream {
     int32_t generation = 0;
 
     std::atomic<bool> lost{false};       // the device stopped asking for sound while running
+    std::atomic<bool> held{false};       // paused: silence, nothing taken from the queue
     std::atomic<uint64_t> heartbeat{0};  // callbacks so far, for the watchdog
     std::atomic<int64_t> underruns{0};   // callbacks that found nothing queued once a buffer had played
 };
@@ -55,7 +56,7 @@ std::string PrepareSinkStream(SinkStream& stream, int32_t channels, int32_t devi
 // The audio callback: fills `frames` frames of the stream's sample type (int16, or float when
 // converting) and posts kBufferDoneMessage for every buffer it used up. Allocates nothing, takes no
 // lock; plays silence when nothing is queued (counted as an underrun once a buffer has played),
-// when the consumer role is held elsewhere and once the stream is lost.
+// when the consumer role is held elsewhere, while the stream is held and once it is lost.
 void PlayInto(SinkStream& stream, void* out, int32_t frames);
 
 // For the main thread and the watchdog: waits the (bounded) moment until the callback gives the

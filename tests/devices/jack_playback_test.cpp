@@ -2,6 +2,7 @@
 // written, with and without rate conversion, and a vanished server is reported, not hung on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -179,6 +180,45 @@ TEST_F(JackPlayback, ADeviceWhoseServerIsGoneCannotBeOpened) {
     EXPECT_FALSE(opened.ok);
     EXPECT_FALSE(opened.errorText.empty());
     EXPECT_FALSE(ReadSinkStatus(*sink).open);
+}
+
+// A second listener on the server, patched to the sink's first port by hand, as a user patches
+// in a recorder or a mixer.
+struct Listener {
+    testing::JackCapture capture;
+    ~Listener() { testing::StopCapture(capture); }
+};
+
+int64_t SoundingFrames(const testing::JackCapture& capture) {
+    const std::vector<float>& samples = capture.samples[0];
+    const auto frames = static_cast<ptrdiff_t>(testing::CapturedFrames(capture));
+    return std::count_if(samples.begin(), samples.begin() + frames, [](float s) { return s != 0.0f; });
+}
+
+// A note struck while the sound plays pauses and restarts the open device, as Play during a soft
+// stop does. The connections made to the sink's ports stay, and the sound goes on reaching them.
+TEST_F(JackPlayback, APauseAndRestartWhilePlayingKeepsTheConnectionsMadeToItsPorts) {
+    ASSERT_NO_FATAL_FAILURE(StartServer(22050));
+    Listener listener;
+    std::string error;
+    ASSERT_TRUE(testing::StartCapture(listener.capture, 10, error, "listener")) << error;
+    constexpr int32_t kFrames = 1024;
+    const std::vector<int16_t> buffer(kFrames, 1000);
+    ASSERT_TRUE(out.open(CaptureDevice(), Format(22050, 1), kFrames, 5).ok);
+    for (int32_t k = 1; k <= 4; ++k) ASSERT_TRUE(out.write(k, buffer.data(), kFrames * 2).ok);
+    ASSERT_EQ(jack_connect(listener.capture.client, "Morsello:outport 0", "listener:in_1"), 0);
+
+    ASSERT_TRUE(testing::NextReport(reports, kReportTimeout));
+    const int64_t heardBefore = SoundingFrames(listener.capture);
+    EXPECT_TRUE(out.pause().ok);
+    EXPECT_TRUE(out.restart().ok);
+    ASSERT_TRUE(out.write(1, buffer.data(), kFrames * 2).ok);
+    for (int32_t returned = 0; returned < 4; ++returned) ASSERT_TRUE(testing::NextReport(reports, kReportTimeout));
+    SettleCapture();
+
+    EXPECT_GT(jack_port_connected(listener.capture.ports[0]), 0) << "the connection was dropped";
+    EXPECT_GE(SoundingFrames(listener.capture) - heardBefore, 4 * kFrames);
+    EXPECT_TRUE(out.close().ok);
 }
 
 // The server goes away while the ring plays: every buffer the sink held comes back, later writes
