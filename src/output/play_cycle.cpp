@@ -63,15 +63,13 @@ void ShowRenderLoad(Instrument& instrument) {
         SetStatusText(instrument.platform, kLoadPane, text);
 }
 
-// A hard stop whatever softStop says, shown on the Play control of the window that started
-// playback: the Q key, and a device that went away.
+}  // namespace
+
 void StopAtOnce(Instrument& instrument) {
     const bool fromGesture = instrument.play.gesturePlayback;
     CloseOutput(instrument);
     ShowPlayControl(instrument.platform, fromGesture ? kGesturePlayControl : kPlayControl, false);
 }
-
-}  // namespace
 
 void TogglePlay(Instrument& instrument, PlayReason reason) {
     PlayState& play = instrument.play;

@@ -31,6 +31,10 @@ void StopPlayback(Instrument& instrument);
 // Resets and closes the device and clears the play state. Does nothing unless playing.
 void CloseOutput(Instrument& instrument);
 
+// A hard stop whatever softStop says, shown on the Play control of the window that started
+// playback: the Q key, a device that went away, and new output options taking effect.
+void StopAtOnce(Instrument& instrument);
+
 // Renders buffer k for the open device and queues it. False after a fatal write error.
 bool RenderBuffer(Instrument& instrument, int32_t k);
 

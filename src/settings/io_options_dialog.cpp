@@ -156,10 +156,7 @@ void IOOptionsBoxClicked(Instrument& instrument, IOOptionsDialog& dialog, int co
 void IOOptionsOk(Instrument& instrument, IOOptionsDialog& dialog, const std::string& channelText) {
     // A MIDI note may have started the output while the dialog was open: it stops before its
     // format and buffers change under it.
-    if (instrument.play.playing) {
-        CloseOutput(instrument);
-        SetControlCheck(instrument.platform, kPlayControl, false);
-    }
+    if (instrument.play.playing) StopAtOnce(instrument);
     DeriveOutputFormat(instrument.outputFormat, instrument.output, instrument.engine);
     if (instrument.midi.settings.selectedDevice != dialog.midiSnapshot.selectedDevice &&
         OpenMIDIinput(instrument) == 0)

@@ -103,6 +103,7 @@ TEST_F(IOOptionsTest, OkStopsAnOutputThatStartedWhileTheDialogWasOpen) {
     IOOptionsOk(*instrument, dialog, view().midiChannel);
     EXPECT_FALSE(instrument->play.playing);
     EXPECT_FALSE(platform.controlCheck[kPlayControl]);
+    EXPECT_EQ(platform.controlText[kPlayControl], "&Play") << "the switch offers Play again";
     EXPECT_EQ(instrument->ring.samples[0].size(), 1024u);
     TogglePlay(*instrument, PlayReason::PlayControl);
     EXPECT_TRUE(instrument->play.playing);
