@@ -22,7 +22,7 @@ struct GrainSpan {
 // that has enough grain-frames for them.
 struct RenderThreading {
     int32_t workerCount = -1;                // threads besides the main one; -1: one per further core, at most 7
-    int64_t minimumGrainFrames = 1 << 17;    // a buffer with fewer grain-frames is mixed on the main thread
+    int64_t minimumGrainFrames = 1 << 19;    // a buffer with fewer grain-frames is mixed on the main thread
 };
 
 struct RenderScratch {

@@ -23,14 +23,20 @@ inline void Pause() {
 
 // Waits until job differs from seen: polls first, then sleeps on the counter. sleeping is set
 // before the last look at job (both sequentially consistent), so the main thread either sees
-// the flag and wakes the worker or the worker sees the new job.
+// the flag and wakes the worker or the worker sees the new job. While polling the worker offers
+// its core to any other thread every few microseconds: on a crowded machine a polling worker
+// must not keep the main thread, which renders the next buffer, from running.
 uint32_t AwaitJob(RenderWorker& worker, uint32_t seen) {
     const auto giveUp = std::chrono::steady_clock::now() + kSpinTime;
-    for (int polls = 0;; ++polls) {
+    for (int polls = 1;; ++polls) {
         const uint32_t job = worker.job.load(std::memory_order_acquire);
         if (job != seen) return job;
-        if ((polls & 1023) == 1023 && std::chrono::steady_clock::now() > giveUp) break;
-        Pause();
+        if (polls % 64 != 0) {
+            Pause();
+            continue;
+        }
+        if (std::chrono::steady_clock::now() > giveUp) break;
+        std::this_thread::yield();
     }
     worker.sleeping.store(true);
     worker.job.wait(seen);
