@@ -24,8 +24,14 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
 
 void StatusBar::setText(int part, std::string_view text) {
     if (part < 0 || part >= kStatusPartCount) return;
+    const bool lastPartResized = part == kStatusPartCount - 1 && texts[part].size() != text.size();
     texts[part] = std::string(text);
-    showText(part);
+    if (part == kStatusPartCount - 1)
+        parts[part]->setFrameStyle(text.empty() ? QFrame::NoFrame : QFrame::Panel | QFrame::Sunken);
+    if (lastPartResized)
+        placeParts();
+    else
+        showText(part);
 }
 
 QRect StatusBar::partRect(int part) const { return parts[part]->geometry(); }
@@ -36,7 +42,8 @@ void StatusBar::resizeEvent(QResizeEvent* event) {
 }
 
 void StatusBar::placeParts() {
-    const std::array<int, kStatusPartCount> edges = StatusPartEdges(width(), DialogUnitsOf(*this).baseX / 4.0);
+    const std::array<int, kStatusPartCount> edges =
+        StatusPartEdges(width(), DialogUnitsOf(*this).baseX / 4.0, lastPartExtra());
     int left = 0;
     for (int part = 0; part < kStatusPartCount; ++part) {
         const int right = edges[part] == kStatusRightEnd ? width() : edges[part];
@@ -44,6 +51,14 @@ void StatusBar::placeParts() {
         left = right;
         showText(part);
     }
+}
+
+// The last part grows to show the render load whole; without a text it is the narrow spacer.
+int StatusBar::lastPartExtra() const {
+    const std::string& text = texts[kStatusPartCount - 1];
+    if (text.empty()) return 0;
+    const QLabel* label = parts[kStatusPartCount - 1];
+    return label->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + label->indent() * 2 + 2 * label->frameWidth() + 4;
 }
 
 void StatusBar::showText(int part) {

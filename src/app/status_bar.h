@@ -29,6 +29,7 @@ protected:
 
 private:
     void placeParts();
+    int lastPartExtra() const;
     void showText(int part);
 
     std::array<QLabel*, kStatusPartCount> parts{};

@@ -13,10 +13,10 @@ LayoutChoice ChooseLayout(int screenWidth, int dotsPerInchX) {
     return choice;
 }
 
-std::array<int, kStatusPartCount> StatusPartEdges(int clientWidth, double unitWidth) {
-    const int w = clientWidth;
+std::array<int, kStatusPartCount> StatusPartEdges(int clientWidth, double unitWidth, int lastPartExtra) {
+    const int w = clientWidth - lastPartExtra;
     const auto px = [unitWidth](int units) { return static_cast<int>(std::lround(units * unitWidth)); };
-    if (w >= 640) return {px(5), w - px(283), w - px(134), w - px(8), kStatusRightEnd};
+    if (clientWidth >= 640) return {px(5), w - px(283), w - px(134), w - px(8), kStatusRightEnd};
     return {px(4), w - px(258), w - px(128), w - px(6), kStatusRightEnd};
 }
 

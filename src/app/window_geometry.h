@@ -50,7 +50,8 @@ constexpr int kStatusRightEnd = -1;  // the last part reaches the window's right
 // Right edges of the five status parts for a client area clientWidth pixels wide. The distances
 // are in dialog units of the window's font, unitWidth pixels each across, so that the readouts
 // the parts carry fit at the font the window uses; the choice between the two sets is made by
-// pixels.
-std::array<int, kStatusPartCount> StatusPartEdges(int clientWidth, double unitWidth);
+// pixels. The last part, an empty spacer unless it shows the render load, is lastPartExtra pixels
+// wider than that: the parts before it move left.
+std::array<int, kStatusPartCount> StatusPartEdges(int clientWidth, double unitWidth, int lastPartExtra = 0);
 
 }  // namespace morsello

@@ -7,7 +7,7 @@
 
 namespace morsello {
 
-constexpr int kTextRenderLoad = 5050;  // "Load %d%%, %lld underruns since Play"
+constexpr int kTextRenderLoad = 5050;  // "Load %d%%, %lld xruns": the underruns since Play
 
 struct RenderLoad {
     double smoothed = 0.0;          // render time / buffer duration; 1.0: rendering takes as long as playing

@@ -75,7 +75,7 @@ constexpr std::array kStringTable = {
     StringEntry{5036, "MIDI response (6)"},
     StringEntry{5040, "Output device %s not found: using the default"},
     StringEntry{5041, "MIDI input device %s not found: using %s"},
-    StringEntry{5050, "Load %d%%, %lld underruns since Play"},
+    StringEntry{5050, "Load %d%%, %lld xruns"},
     // Menu help texts: the number is the menu item's command id.
     StringEntry{40001, "Load a 16-bit WAV soundfile into memory for chopping"},
     StringEntry{40003, "Quits program"},

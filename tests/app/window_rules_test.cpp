@@ -41,6 +41,8 @@ TEST(StatusPartEdges, TwoSetsSplitAt640PixelsAndScaleWithTheDialogUnit) {
     EXPECT_EQ(StatusPartEdges(639, 1.0), (Edges{4, 381, 511, 633, kStatusRightEnd}));
     EXPECT_EQ(StatusPartEdges(1000, 1.75), (Edges{9, 505, 765, 986, kStatusRightEnd}));  // 8.75 and 234.5 round up
     EXPECT_EQ(StatusPartEdges(600, 1.5), (Edges{6, 213, 408, 591, kStatusRightEnd}));
+    EXPECT_EQ(StatusPartEdges(800, 1.0, 120), (Edges{5, 397, 546, 672, kStatusRightEnd}));  // a wider last part
+    EXPECT_EQ(StatusPartEdges(700, 1.0, 120), (Edges{5, 297, 446, 572, kStatusRightEnd}));  // the set is the window's
 }
 
 TEST(WaitingMessages, OnlyTheNewestOfABurstIsHandled) {

@@ -129,6 +129,24 @@ TEST_P(LayoutTest, StatusBarPartsEndWhereTheEdgesSay) {
     EXPECT_EQ(status.text(kMessagePane), std::string(300, 'x'));
 }
 
+// The last part is a narrow spacer until the render load goes into it: then it grows to show the
+// load whole, and the readout parts keep their widths.
+TEST_P(LayoutTest, TheLastPartGrowsToShowTheRenderLoadWhole) {
+    StatusBar& status = window->status();
+    const int valueWidth = status.partRect(kValuePane).width();
+    const int figureWidth = status.partRect(kFigurePane).width();
+    const int spacer = status.partRect(kLoadPane).width();
+    const std::string load = "Load 250%, 12345678901 xruns";
+    status.setText(kLoadPane, load);
+    const int room = status.partRect(kLoadPane).width() - 8;  // frame and indents
+    EXPECT_GE(room, status.fontMetrics().horizontalAdvance(QString::fromStdString(load)));
+    EXPECT_EQ(status.partRect(kLoadPane).right() + 1, status.width());
+    EXPECT_EQ(status.partRect(kValuePane).width(), valueWidth);
+    EXPECT_EQ(status.partRect(kFigurePane).width(), figureWidth);
+    status.setText(kLoadPane, "");
+    EXPECT_EQ(status.partRect(kLoadPane).width(), spacer);
+}
+
 // Every readout the sliders can produce fits whole into its part, at the layout's font: each
 // parameter swept over its whole range with the others at their defaults and at either end, on
 // the test tone, a one-frame sound and a sound of nine hours.

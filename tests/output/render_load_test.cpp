@@ -15,8 +15,8 @@ using testing::PlayCycle;
 
 TEST(RenderLoad, TextRoundsToAWholePercent) {
     struct Case { double load; int64_t underruns; const char* text; };
-    for (const Case c : {Case{0.0, 0, "Load 0%, 0 underruns since Play"}, Case{0.374, 2, "Load 37%, 2 underruns since Play"},
-                         Case{0.375, 0, "Load 38%, 0 underruns since Play"}, Case{2.5, 12345678901, "Load 250%, 12345678901 underruns since Play"}})
+    for (const Case c : {Case{0.0, 0, "Load 0%, 0 xruns"}, Case{0.374, 2, "Load 37%, 2 xruns"},
+                         Case{0.375, 0, "Load 38%, 0 xruns"}, Case{2.5, 12345678901, "Load 250%, 12345678901 xruns"}})
         EXPECT_EQ(RenderLoadText(c.load, c.underruns), c.text) << c.load;
 }
 
@@ -37,16 +37,16 @@ TEST(RenderLoad, RedrawnAtOnceForUnderrunsOtherwiseFourTimesASecond) {
     StartLoadCount(load, 5);  // the device had counted 5 before this Play
     std::string text;
     ASSERT_TRUE(RenderLoadDue(load, 8000, 5, text));  // the first buffer after Play
-    EXPECT_EQ(text, "Load 0%, 0 underruns since Play");
+    EXPECT_EQ(text, "Load 0%, 0 xruns");
     NoteRenderTime(load, 60'000'000, 1000, 8000);
     EXPECT_FALSE(RenderLoadDue(load, 8000, 5, text)) << "an eighth of a second";
     ASSERT_TRUE(RenderLoadDue(load, 8000, 6, text)) << "an underrun shows at once";
-    EXPECT_EQ(text, "Load 5%, 1 underruns since Play");
+    EXPECT_EQ(text, "Load 5%, 1 xruns");
     NoteRenderTime(load, 60'000'000, 1000, 8000);
     EXPECT_FALSE(RenderLoadDue(load, 8000, 6, text));
     NoteRenderTime(load, 60'000'000, 1000, 8000);
     ASSERT_TRUE(RenderLoadDue(load, 8000, 6, text)) << "a quarter second";
-    EXPECT_EQ(text, "Load 13%, 1 underruns since Play");
+    EXPECT_EQ(text, "Load 13%, 1 xruns");
 }
 
 // A fake clock that advances by a set time between the two readings around each render. The
@@ -69,19 +69,19 @@ TEST(RenderLoad, PlayCycleShowsTheLoadAndTheUnderrunsSincePlay) {
     // Twice the time a buffer plays: the load climbs as 2 x (1 - 0.9^n) after n buffers.
     renderTime = 250'000'000;
     TogglePlay(f.in(), PlayReason::PlayControl);
-    EXPECT_EQ(f.platform.statusText[kLoadPane], "Load 104%, 0 underruns since Play");  // n = 7
+    EXPECT_EQ(f.platform.statusText[kLoadPane], "Load 104%, 0 xruns");  // n = 7
     f.Play(30);
-    EXPECT_EQ(f.platform.statusText[kLoadPane], "Load 196%, 0 underruns since Play");  // n = 37
+    EXPECT_EQ(f.platform.statusText[kLoadPane], "Load 196%, 0 xruns");  // n = 37
     deviceUnderruns = 10;
     f.Play(1);
-    EXPECT_EQ(f.platform.statusText[kLoadPane], "Load 197%, 3 underruns since Play");
+    EXPECT_EQ(f.platform.statusText[kLoadPane], "Load 197%, 3 xruns");
 
     // A new Play counts afresh from the device's count then.
     TogglePlay(f.in(), PlayReason::PlayControl);
     renderTime = 12'500'000;
     TogglePlay(f.in(), PlayReason::PlayControl);
     f.Play(40);
-    EXPECT_EQ(f.platform.statusText[kLoadPane], "Load 10%, 0 underruns since Play");
+    EXPECT_EQ(f.platform.statusText[kLoadPane], "Load 10%, 0 xruns");
 }
 
 }  // namespace
