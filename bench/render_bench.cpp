@@ -1,5 +1,6 @@
 // Throughput of the renderer at 48000 Hz with about 10, 100, 1000 and 10000 overlapping grains:
-// one thread or the worker threads, mono or stereo, the test tone or a loaded sound.
+// one thread or the worker threads, mono or stereo, the test tone or a loaded sound; and what the
+// sound view's snapshot after each buffer adds to it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "app/instrument.h"
+#include "engine/render_frames.h"
+#include "engine/sound_snapshot.h"
 #include "output/playback.h"
 #include "soundfile/wav_reader.h"
 #include "support/wav_files.h"
@@ -108,6 +111,42 @@ BENCHMARK(BM_RenderBuffer)
     ->ArgsProduct({{10, 100, 1000, 10000}, {0, 1}, {0, 1}, {0, 1}})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+// The render of one buffer without and with the sound view's snapshot after it (one thread,
+// stereo, the test tone), so the two figures side by side show what the snapshot adds.
+void BM_RenderAndSnapshot(benchmark::State& state) {
+    const std::unique_ptr<Instrument> instrument = StartInstrument(state);
+    const bool snapshot = state.range(4) != 0;
+    std::vector<int16_t> buffer(static_cast<size_t>(kBufferFrames) * 2);
+    WarmUp(*instrument, buffer.data());
+    const RenderRequest request{buffer.data(), kBufferFrames, Shape(instrument->output), false};
+    for (auto _ : state) {
+        RenderFrames(instrument->engine, instrument->params, request);
+        if (snapshot) TakeSoundSnapshot(instrument->engine, instrument->params, instrument->soundSnapshot);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_RenderAndSnapshot)
+    ->ArgNames({"grains", "threads", "stereo", "loaded", "snapshot"})
+    ->ArgsProduct({{10, 1000}, {0}, {1}, {0}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The snapshot alone, with more grains sounding than it marks.
+void BM_SoundSnapshot(benchmark::State& state) {
+    const std::unique_ptr<Instrument> instrument = StartInstrument(state);
+    std::vector<int16_t> buffer(static_cast<size_t>(kBufferFrames) * 2);
+    WarmUp(*instrument, buffer.data());
+    for (auto _ : state) {
+        TakeSoundSnapshot(instrument->engine, instrument->params, instrument->soundSnapshot);
+        benchmark::DoNotOptimize(instrument->soundSnapshot.grains.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_SoundSnapshot)->ArgNames({"grains", "threads", "stereo", "loaded"})->Args({1000, 0, 1, 0})->Unit(benchmark::kNanosecond);
 
 }  // namespace
 }  // namespace morsello

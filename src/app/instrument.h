@@ -5,6 +5,7 @@
 
 #include "app/platform_seam.h"
 #include "engine/grain_engine.h"
+#include "engine/sound_snapshot.h"
 #include "engine/wave_format.h"
 #include "midi/midi_in.h"
 #include "midi/midi_state.h"
@@ -24,6 +25,7 @@ struct Instrument {
     PlatformSeam platform;
     ParameterStore params;
     GrainEngine engine;
+    SoundSnapshot soundSnapshot;  // the loop and grains after the last rendered buffer, for the sound view
     OutputConfig output;
     WaveFormat outputFormat;  // the output format record: derived from output at each open
     PlayState play;
@@ -35,6 +37,8 @@ struct Instrument {
     Recording recording;
     std::string soundDirectory = ".";
     std::string soundPath;  // the last sound file loaded successfully; empty while none was
+    std::string loadDirectory;  // where the load dialog opens: the last sound's, kept between runs; empty: soundDirectory
+    bool soundViewShown = true;  // the sound view strip of the large layout, kept between runs
     Banks banks;
     std::string patchesDirectory = "Patches/";  // where bank files live, ending in '/'
     SettingsStore settings;          // filled by the desktop or a test; empty: defaults, nothing saved

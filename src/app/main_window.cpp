@@ -4,11 +4,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QShortcutEvent>
 
@@ -16,6 +20,8 @@
 #include "app/menu_commands.h"
 #include "app/menu_rules.h"
 #include "app/mnemonic_click.h"
+#include "app/qt_text.h"
+#include "app/sound_view.h"
 #include "app/start_up.h"
 #include "app/status_bar.h"
 #include "gesture/gesture_window.h"
@@ -33,6 +39,25 @@ namespace morsello {
 
 namespace {
 
+// Height of the sound view strip and the room below it, in dialog units.
+constexpr double kSoundViewHeight = 44;
+constexpr double kSoundViewMargin = 3;
+
+// The first local file a drag carries; empty when it carries none.
+QString DroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+}
+
+void ShowBusy(bool busy) {
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
 // Posted by the window to itself: render the oldest buffer return that waits.
 QEvent::Type RenderEventType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -48,12 +73,21 @@ MainWindow::MainWindow(const WindowSetup& setup) : windowLayout(setup.layout), r
     qApp->installEventFilter(&keys);
 
     mainMenu = BuildMainMenu(menuBar());
-    auto* panel = new QWidget(this);
+    panel = new QWidget(this);
     setCentralWidget(panel);
     statusParts = new StatusBar(this);
     setStatusBar(statusParts);
     controls = BuildWindowPanel(panel, windowLayout);
     panel->setFixedSize(controls.size);
+    if (windowLayout == WindowLayout::Large) {
+        view = new SoundView(*run, panel);
+        const DialogUnits du = DialogUnitsOf(*panel);
+        const int margin = du.x(kSoundViewMargin);
+        view->setGeometry(margin, controls.size.height(), controls.size.width() - 2 * margin, du.y(kSoundViewHeight));
+        view->hide();
+        controls.byId[kSoundViewControl] = view;
+    }
+    setAcceptDrops(true);
 
     run->platform = MakeQtPlatformSeam({this, &controls, statusParts, &waiting, &keys,
                                         [this](int result) { endProgram(result); },
@@ -68,7 +102,7 @@ MainWindow::MainWindow(const WindowSetup& setup) : windowLayout(setup.layout), r
 
     StartInstrument(*run, setup.directories);
     refresh();
-    setFixedSize(sizeHint());
+    showSoundView();
 }
 
 MainWindow::~MainWindow() {
@@ -87,6 +121,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::connectControls() {
     for (SliderWidget* slider : controls.sliders) {
+        slider->setToolTip(ToQString(LoadString(slider->controlId())));
         slider->setScrollHandler([this, slider](ScrollCode code, int32_t position, int16_t thumb) {
             OnSliderScroll(*run, slider->controlId(), code, position, thumb);
         });
@@ -96,6 +131,8 @@ void MainWindow::connectControls() {
             connect(button, &QAbstractButton::clicked, this,
                     [this, id = id] { onControlEvent(id, ControlNotification::Clicked); });
             button->installEventFilter(this);  // for its mnemonic
+            if (const std::string_view help = LoadString(id); !help.empty() && !qobject_cast<QRadioButton*>(button))
+                button->setToolTip(ToQString(help));
         }
     }
     // The edit's text set by the program is no typing: only textEdited counts. Leaving the edit
@@ -109,7 +146,7 @@ void MainWindow::connectMenu() {
     std::vector<QMenu*> menus = mainMenu.popups;
     menus.insert(menus.end(), mainMenu.submenus.begin(), mainMenu.submenus.end());
     for (QMenu* menu : menus) {
-        connect(menu, &QMenu::aboutToShow, this, [this] { ApplyMenuStates(mainMenu, CurrentMenuStates(*run)); });
+        connect(menu, &QMenu::aboutToShow, this, [this] { applyMenuStates(); });
         connect(menu, &QMenu::hovered, this, [this](QAction* action) { showMenuHelp(CommandOf(action)); });
         // Greyed items are never highlighted by Qt, but their help is shown all the same.
         menu->installEventFilter(this);
@@ -141,6 +178,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void MainWindow::applyMenuStates() {
+    ApplyMenuStates(mainMenu, CurrentMenuStates(*run));
+    // The compact layout has no room for the sound view.
+    if (!view) mainMenu.items.at(kMenuSoundView)->setEnabled(false);
+}
+
 void MainWindow::showMenuHelp(int id) {
     SetStatusText(run->platform, kMessagePane, LoadString(id));
     SetStatusText(run->platform, kValuePane, "");
@@ -167,12 +210,31 @@ void MainWindow::runMenuCommand(int id) {
         response.exec();
         return;
     }
-    OnMenuCommand(*run, id, [](bool busy) {
-        if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    });
+    OnMenuCommand(*run, id, ShowBusy);
+    refresh();
+    if (id == kMenuSoundView) showSoundView();
+}
+
+// The strip below the panel, and the window's fixed size with it or without it.
+void MainWindow::showSoundView() {
+    if (view) {
+        view->setVisible(run->soundViewShown);
+        const DialogUnits du = DialogUnitsOf(*panel);
+        const int below = run->soundViewShown ? view->height() + du.y(kSoundViewMargin) : 0;
+        panel->setFixedSize(controls.size.width(), controls.size.height() + below);
+    }
+    setFixedSize(sizeHint());
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty() || ended) return;
+    event->acceptProposedAction();
+    DropSoundFile(*run, path.toStdString(), ShowBusy);
     refresh();
 }
 

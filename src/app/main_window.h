@@ -25,6 +25,7 @@ namespace morsello {
 
 struct Instrument;
 class GestureWindow;
+class SoundView;
 class StatusBar;
 
 struct WindowSetup {
@@ -65,7 +66,12 @@ public:
     // Buffer returns that have arrived and are not rendered yet.
     std::size_t waitingReturns() const { return returns.size(); }
 
+    // The sound view strip of the large layout; nullptr in the compact layout.
+    SoundView* soundView() const { return view; }
+
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -80,6 +86,8 @@ private:
     void scheduleRender();
     void showMenuHelp(int id);
     void refresh();
+    void showSoundView();
+    void applyMenuStates();
     void endProgram(int result);
 
     WindowLayout windowLayout;
@@ -92,6 +100,8 @@ private:
     WindowControls controls;
     MainMenuBar mainMenu;
     StatusBar* statusParts = nullptr;
+    QWidget* panel = nullptr;
+    SoundView* view = nullptr;  // large layout only
     std::unique_ptr<Instrument> run;
     GestureWindow* gesture = nullptr;  // while the gesture window is open
     std::optional<int> ended;

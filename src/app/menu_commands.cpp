@@ -3,10 +3,12 @@
 
 #include "app/app_directories.h"
 #include "app/instrument.h"
+#include "app/menu_rules.h"
 #include "output/output_setup.h"
 #include "output/shutdown.h"
 #include "patches/bank_lifecycle.h"
 #include "resources/menu_resource.h"
+#include "resources/strings.h"
 #include "settings/settings.h"
 #include "soundfile/wav_reader.h"
 
@@ -17,6 +19,8 @@ namespace {
 constexpr const char* kSoundDialogTitle = "Open a sound file";
 // Patterns are matched without regard to letter case.
 constexpr const char* kSoundFilters = "Wav files (*.wav);;All files (*.*)";
+
+constexpr int kDropRefusedText = 5061;
 
 constexpr const char* kAboutTitle = "Nibbet - Sound sliceress";
 constexpr const char* kAboutText =
@@ -32,16 +36,30 @@ void Busy(const BusyIndicator& busy, bool on) {
 }  // namespace
 
 void LoadSoundCommand(Instrument& instrument, const BusyIndicator& busy) {
-    const FileChoice choice{kSoundDialogTitle, kSoundFilters, instrument.soundDirectory};
+    const std::string& start = instrument.loadDirectory.empty() ? instrument.soundDirectory : instrument.loadDirectory;
+    const FileChoice choice{kSoundDialogTitle, kSoundFilters, start};
     const std::optional<std::string> path = ChooseFile(instrument.platform, choice);
-    if (!path) return;
+    if (path) LoadSoundPath(instrument, *path, busy);
+}
+
+void LoadSoundPath(Instrument& instrument, const std::string& path, const BusyIndicator& busy) {
     Busy(busy, true);
-    if (LoadSoundfile(instrument.engine, instrument.outputFormat, instrument.platform, *path)) {
-        instrument.soundPath = *path;
-        // The next open dialog starts there, and recordings go there.
-        instrument.soundDirectory = StripTrailingSlash(DirectoryOf(*path));
+    if (LoadSoundfile(instrument.engine, instrument.outputFormat, instrument.platform, path)) {
+        instrument.soundPath = path;
+        // The next open dialog starts there, in this run and the next, and recordings go there.
+        instrument.soundDirectory = StripTrailingSlash(DirectoryOf(path));
+        instrument.loadDirectory = instrument.soundDirectory;
     }
     Busy(busy, false);
+}
+
+bool DropSoundFile(Instrument& instrument, const std::string& path, const BusyIndicator& busy) {
+    if (!ItemEnabled(CurrentMenuStates(instrument), kMenuLoadSound)) {
+        SetStatusText(instrument.platform, kMessagePane, LoadString(kDropRefusedText));
+        return false;
+    }
+    LoadSoundPath(instrument, path, busy);
+    return true;
 }
 
 void UseTestToneCommand(Instrument& instrument) {
@@ -92,6 +110,7 @@ void OnMenuCommand(Instrument& instrument, int id, const BusyIndicator& busy) {
         case kMenuOutputStereo: OutputStereoCommand(instrument); break;
         case kMenuSoftStop: instrument.output.softStop = !instrument.output.softStop; break;
         case kMenuProgramChange: instrument.midi.settings.programChange ^= kProgramChange; break;
+        case kMenuSoundView: instrument.soundViewShown = !instrument.soundViewShown; break;
         default: break;
     }
 }

@@ -20,6 +20,13 @@ void OnMenuCommand(Instrument& instrument, int id, const BusyIndicator& busy = {
 // the sound directory follow the file; on failure the test tone is back (the loader has said why).
 void LoadSoundCommand(Instrument& instrument, const BusyIndicator& busy = {});
 
+// Loads the sound file at path as the load command does once a file is chosen.
+void LoadSoundPath(Instrument& instrument, const std::string& path, const BusyIndicator& busy = {});
+
+// A sound file dropped on the window: loaded as by the load command, or, while that command's item
+// is greyed, refused with the reason in the message pane. Returns whether it was loaded or tried.
+bool DropSoundFile(Instrument& instrument, const std::string& path, const BusyIndicator& busy = {});
+
 // "Use &Test Tone": the loaded sound's samples go, its loudness table stays and keeps driving the
 // "a->" modulations. Nothing happens when the test tone already plays.
 void UseTestToneCommand(Instrument& instrument);

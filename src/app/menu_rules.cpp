@@ -38,9 +38,16 @@ MenuStates CurrentMenuStates(const Instrument& instrument) {
         {kMenuProgramChange, true, instrument.midi.settings.programChange != 0},
         {kMenuMidiResponse, !playing, false},
         {kMenuIoOptions, !playing && !recording, false},
+        {kMenuSoundView, true, instrument.soundViewShown},
         {kMenuAbout, true, false},
     };
     return states;
+}
+
+bool ItemEnabled(const MenuStates& states, int id) {
+    for (const MenuItemState& item : states.items)
+        if (item.id == id) return item.enabled;
+    return false;
 }
 
 }  // namespace morsello

@@ -21,4 +21,7 @@ struct MenuStates {
 // Playing means the sound output device is open, recording that a recording file is open.
 MenuStates CurrentMenuStates(const Instrument& instrument);
 
+// Whether the states enable the item; an id not in the menu is not enabled.
+bool ItemEnabled(const MenuStates& states, int id);
+
 }  // namespace morsello

@@ -40,6 +40,7 @@ struct LayoutMeasures {
     int slotRows;
     double groupPad;     // between a group's frame and its controls
     double margin;       // between the window's edge and the groups, and between groups
+    double radioHeight = kRadioHeight;
 };
 
 LayoutMeasures TemplateMeasures(WindowLayout layout) {
@@ -151,6 +152,11 @@ LayoutMeasures FittedMeasures(const QWidget& panel, const DialogUnits& du, Windo
     QRadioButton widest(QStringLiteral("Patch 20*"));
     widest.setFont(panel.font());
     measures.slotColumn = std::max(measures.slotColumn, HalfUnitsUp(widest.sizeHint().width() * 4.0 / du.baseX + 1));
+    // A small font makes the radio buttons lower than their round indicator, which the style
+    // keeps at its size: the indicator would lose its bottom pixel.
+    const int indicator = widest.style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, &widest);
+    const int tallest = std::max(indicator, widest.fontMetrics().height());
+    measures.radioHeight = std::max(measures.radioHeight, HalfUnitsUp(tallest * 8.0 / du.baseY));
     return measures;
 }
 
@@ -248,6 +254,18 @@ double PlaceSliderGroup(const Placer& placer, const SliderGroup& group, const La
     return width;
 }
 
+// A pressed Record switch is drawn red, so that a running recording is seen at a glance.
+void ShowOnStateInRed(QPushButton* button) {
+    QObject::connect(button, &QAbstractButton::toggled, button, [button](bool on) {
+        QPalette palette = button->parentWidget()->palette();
+        if (on) {
+            palette.setColor(QPalette::Button, kRecordingRed);
+            palette.setColor(QPalette::ButtonText, Qt::white);
+        }
+        button->setPalette(palette);
+    });
+}
+
 QPushButton* AddButton(const Placer& placer, int id, std::string_view caption) {
     return placer.add(new QPushButton(ToQString(caption), placer.panel), id);
 }
@@ -293,21 +311,21 @@ double PlacePatchBanks(const Placer& placer, WindowLayout layout, const LayoutMe
     for (int b = 0; b < kBankCount; ++b) {
         const std::string caption = std::string("&") + BankLetter(b);
         placer.place(AddRadio(placer, banks, BankRadio(b), caption), inner + (b % 4) * bankWidth,
-                     y + (b / 4) * (kRadioHeight + 1), bankWidth, kRadioHeight);
+                     y + (b / 4) * (m.radioHeight + 1), bankWidth, m.radioHeight);
     }
 
-    y += 2 * (kRadioHeight + 1) + 3;
+    y += 2 * (m.radioHeight + 1) + 3;
     auto* patches = new QButtonGroup(placer.panel);
     placer.controls.patchRadios = patches;
-    placer.place(AddRadio(placer, patches, kDefaultPatchButton, "Defa&ult Patch"), inner, y, innerWidth, kRadioHeight);
+    placer.place(AddRadio(placer, patches, kDefaultPatchButton, "Defa&ult Patch"), inner, y, innerWidth, m.radioHeight);
 
-    y += kRadioHeight + 3;
+    y += m.radioHeight + 3;
     const int slotCount = SlotButtonCount(layout);
     for (int slot = 1; slot <= slotCount; ++slot) {
         const int column = (slot - 1) / m.slotRows;
         const int row = (slot - 1) % m.slotRows;
         placer.place(AddRadio(placer, patches, SlotButton(slot), SlotCaption(slot)), inner + column * m.slotColumn,
-                     y + row * m.slotRow, m.slotColumn, kRadioHeight);
+                     y + row * m.slotRow, m.slotColumn, m.radioHeight);
     }
 
     y += m.slotRows * m.slotRow + 3;
@@ -360,6 +378,7 @@ WindowControls BuildWindowPanel(QWidget* panel, WindowLayout layout) {
     auto* play = AddButton(placer, kPlayControl, "&Play");
     auto* record = AddButton(placer, kRecordControl, "&Record");
     for (QPushButton* button : {play, record}) button->setCheckable(true);
+    ShowOnStateInRed(record);
     placer.place(play, x, m.margin, switchWidth, kButtonHeight);
     placer.place(record, x + switchWidth + 3, m.margin, switchWidth, kButtonHeight);
 

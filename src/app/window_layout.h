@@ -1,6 +1,7 @@
 // The controls of the main window's two layouts, placed in dialog units of the window's font.
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QSize>
 
@@ -18,6 +19,9 @@ namespace morsello {
 class SliderWidget;
 
 constexpr int kChangeTimeText = 1037;
+
+// The colour of the Record switch while it is pressed.
+inline const QColor kRecordingRed{200, 30, 30};
 
 // Dialog units as a dialog measures them: a quarter of the font's mean character width
 // across, an eighth of its height down.

@@ -2,6 +2,7 @@
 #include "output/playback.h"
 
 #include "engine/render_frames.h"
+#include "engine/sound_snapshot.h"
 
 namespace morsello {
 
@@ -49,6 +50,7 @@ void RenderOutputBuffer(Instrument& instrument, int16_t* out) {
     const RenderRequest request{out, instrument.output.bufferFrames, Shape(instrument.output),
                                 instrument.play.stopping};
     RenderFrames(instrument.engine, instrument.params, request);
+    TakeSoundSnapshot(instrument.engine, instrument.params, instrument.soundSnapshot);
     RecordBuffer(instrument.recording, instrument.platform, instrument.outputFormat, out,
                  instrument.output.bufferFrames);
 }

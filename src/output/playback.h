@@ -33,7 +33,8 @@ bool RequestStop(Instrument& instrument);
 // A soft stop is over once no grain is left.
 bool StopFinished(const Instrument& instrument);
 
-// Renders bufferFrames frames into out and appends them to the recording when one is open.
+// Renders bufferFrames frames into out, takes the sound view's snapshot, and appends them to the
+// recording when one is open.
 void RenderOutputBuffer(Instrument& instrument, int16_t* out);
 
 }  // namespace morsello

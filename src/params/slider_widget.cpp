@@ -1,9 +1,11 @@
 // The slider widget: Qt's scroll-bar actions turned into scroll codes, and the end of a gesture.
 #include "params/slider_widget.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <optional>
 
 namespace morsello {
@@ -12,6 +14,12 @@ namespace {
 
 // One notch of a mouse wheel, in eighths of a degree.
 constexpr int kWheelNotch = 120;
+constexpr int32_t kNotchesPerSpan = 128;
+
+// The keys that step a focused bar; their release ends the gesture as a mouse release does.
+bool IsStepKey(int key) {
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+}
 
 std::optional<ScrollCode> CodeOf(int action) {
     switch (action) {
@@ -29,14 +37,17 @@ std::optional<ScrollCode> CodeOf(int action) {
 }  // namespace
 
 SliderWidget::SliderWidget(int controlId, const SliderGeometry& geometry, QWidget* parent)
-    : QScrollBar(Qt::Vertical, parent), id(controlId), scroll(geometry) {
+    : QScrollBar(Qt::Vertical, parent),
+      id(controlId),
+      scroll(geometry),
+      wheelStep(std::max<int32_t>(1, (geometry.maximum - 3 - geometry.minimum) / kNotchesPerSpan)) {
     setRange(geometry.minimum, geometry.maximum - geometry.page + 1);
     setPageStep(geometry.page);
     setSingleStep(1);
     setValue(geometry.position);
     // The context menu's "Scroll here" would move the thumb without a scroll code.
     setContextMenuPolicy(Qt::NoContextMenu);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::ClickFocus);
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { onAction(action); });
 }
 
@@ -71,17 +82,32 @@ void SliderWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void SliderWidget::wheelEvent(QWheelEvent* event) {
-    // One line per notch, as a scroll bar steps for the wheel; up moves toward the top.
-    wheelRemainder += event->angleDelta().y();
+    // Up moves toward the top. With Ctrl a notch is one line; else the thumb is tracked to
+    // wheelStep positions further, kept within the row's own range (the bottom reaches the row's
+    // min, as a line step there does, but never the page's three extra positions). Some desktops turn the wheel
+    // with Shift held into a sideways one: that is the same wheel here.
+    const QPoint delta = event->angleDelta();
+    wheelRemainder += delta.y() != 0 ? delta.y() : delta.x();
+    const bool fine = event->modifiers().testFlag(Qt::ControlModifier);
     bool stepped = false;
     while (wheelRemainder >= kWheelNotch || wheelRemainder <= -kWheelNotch) {
         const bool up = wheelRemainder > 0;
         wheelRemainder += up ? -kWheelNotch : kWheelNotch;
-        report(up ? ScrollCode::LineUp : ScrollCode::LineDown, value(), 0);
+        if (fine) {
+            report(up ? ScrollCode::LineUp : ScrollCode::LineDown, value(), 0);
+        } else {
+            const int32_t thumb = std::clamp(value() + (up ? -wheelStep : wheelStep), scroll.minimum, scroll.maximum - 3);
+            report(ScrollCode::ThumbTrack, value(), static_cast<int16_t>(thumb));
+        }
         stepped = true;
     }
     if (stepped) report(ScrollCode::EndScroll, value(), 0);
     event->accept();
+}
+
+void SliderWidget::keyReleaseEvent(QKeyEvent* event) {
+    QScrollBar::keyReleaseEvent(event);
+    if (IsStepKey(event->key()) && !event->isAutoRepeat()) report(ScrollCode::EndScroll, value(), 0);
 }
 
 }  // namespace morsello

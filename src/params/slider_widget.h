@@ -13,7 +13,8 @@ namespace morsello {
 // The scroll range runs from the row's min to max + 3 with a page of 5, so the thumb can show
 // positions min .. max - 1 only; the bar holds exactly those. The bar never moves on its own:
 // each gesture goes to the scroll handler with the position before it, and only a position the
-// handler writes back (showPosition) moves the thumb.
+// handler writes back (showPosition) moves the thumb. A click gives the bar the keyboard focus, so
+// the arrow keys step it; a wheel notch moves it by 1/128 of its span, with Ctrl by one.
 class SliderWidget : public QScrollBar {
 public:
     // position: the slider's position before the step; thumb: where the thumb was dragged to.
@@ -34,6 +35,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void onAction(int action);
@@ -44,6 +46,7 @@ private:
     ScrollHandler onScroll;
     bool gesture = false;  // a mouse button went down on the bar and is not released yet
     int wheelRemainder = 0;  // eighths of a degree not yet turned into a step
+    int32_t wheelStep;       // positions per notch: 1/128 of the span, at least one
 };
 
 }  // namespace morsello

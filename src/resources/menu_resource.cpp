@@ -31,6 +31,8 @@ constexpr std::array kMainMenu = {
     MenuEntry{1, Item, kMenuProgramChange, "Use MIDI Program &Change", true},
     MenuEntry{1, Item, kMenuMidiResponse, "Configure &MIDI Response..."},
     MenuEntry{1, Item, kMenuIoOptions, "I/O &Options..."},
+    MenuEntry{0, Popup, 0, "&View"},
+    MenuEntry{1, Item, kMenuSoundView, "&Sound View", true, false, true},
     MenuEntry{0, Popup, 0, "He&lp"},
     MenuEntry{1, Item, kMenuAbout, "&About"},
 };

@@ -24,6 +24,7 @@ constexpr int kMenuRestartLoop = 40030;
 constexpr int kMenuSyncGrain = 40031;
 constexpr int kMenuOutputStereo = 40032;
 constexpr int kMenuSoftStop = 40033;
+constexpr int kMenuSoundView = 40040;
 
 // The submenu that is enabled only for a two-channel sound.
 inline constexpr std::string_view kInputStereoMenu = "Input &Stereo";

@@ -14,6 +14,9 @@ struct StringEntry {
 };
 
 constexpr std::array kStringTable = {
+    // Help of the main window's two switches, shown as their tooltips.
+    StringEntry{1031, "Start or stop the grains (Q stops at once)"},
+    StringEntry{1032, "Record the output to a WAV file in the sound directory"},
     // Patch status texts: the numbers of the Default Patch button and the first slots.
     StringEntry{1400, "Restore the default patch (straight playback of sound)"},
     StringEntry{1401, "Deleted current patch"},
@@ -76,6 +79,8 @@ constexpr std::array kStringTable = {
     StringEntry{5040, "Output device %s not found: using the default"},
     StringEntry{5041, "MIDI input device %s not found: using %s"},
     StringEntry{5050, "Load %d%%, %lld xruns"},
+    StringEntry{5060, "Sound view"},
+    StringEntry{5061, "Stop playing to load a soundfile"},
     // Menu help texts: the number is the menu item's command id.
     StringEntry{40001, "Load a 16-bit WAV soundfile into memory for chopping"},
     StringEntry{40003, "Quits program"},
@@ -92,6 +97,7 @@ constexpr std::array kStringTable = {
     StringEntry{40031, "Force a grain each time sound loops"},
     StringEntry{40032, "Output stereo audio (you may need to review buffer settings)"},
     StringEntry{40033, "Fade out at stop play to avoid clicks in output"},
+    StringEntry{40040, "Show the soundfile's waveform with the loop and the grains now sounding"},
 };
 
 static_assert(std::is_sorted(kStringTable.begin(), kStringTable.end(),

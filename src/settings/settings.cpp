@@ -21,11 +21,14 @@ constexpr int kMidiChannelName = 5020;
 constexpr int kMidiDeviceName = 5022;
 constexpr int kMidiMonitorName = 5023;
 constexpr int kFirstMidiResponseName = 5030;  // "MIDI response (0)" .. "MIDI response (6)"
+constexpr int kSoundViewName = 5060;
 
 // Beside the numbered values: the chosen output device by name, since list positions change
 // when a card is plugged in or a server starts.
 constexpr std::string_view kOutputDeviceName = "Output device name";
 constexpr std::string_view kMidiDeviceNameText = "MIDI input device name";
+// Where the load dialog opens: the directory of the last sound loaded.
+constexpr std::string_view kSoundDirectoryName = "Sound directory";
 
 constexpr int kOutputDeviceNotFoundText = 5040;
 constexpr int kMidiDeviceNotFoundText = 5041;
@@ -111,6 +114,9 @@ constexpr std::array kRows = {
     SettingRow{kFirstMidiResponseName + 4, 0, PackResponse<4>, UnpackResponse<4>},
     SettingRow{kFirstMidiResponseName + 5, 0, PackResponse<5>, UnpackResponse<5>},
     SettingRow{kFirstMidiResponseName + 6, 0, PackResponse<6>, UnpackResponse<6>},
+    SettingRow{kSoundViewName, 1,
+               [](const Instrument& i) { return i.soundViewShown ? 1u : 0u; },
+               [](Instrument& i, uint32_t w) { i.soundViewShown = (w & 1) != 0; }},
 };
 
 std::string NameOf(int nameId) { return std::string(LoadString(nameId)); }
@@ -161,6 +167,7 @@ int ReadSettings(Instrument& instrument) {
     if (store.readText) {
         instrument.savedDevices.output = store.readText(kOutputDeviceName);
         instrument.savedDevices.midi = store.readText(kMidiDeviceNameText);
+        instrument.loadDirectory = store.readText(kSoundDirectoryName).value_or("");
     }
     if (store.close) store.close();
     return 1;
@@ -175,6 +182,7 @@ int WriteSettings(Instrument& instrument) {
         store.writeText(kOutputDeviceName, NameAt(instrument.devices.names, instrument.output.device));
         const MidiSettings& midi = instrument.midi.settings;
         store.writeText(kMidiDeviceNameText, NameAt(midi.deviceList, midi.selectedDevice));
+        if (!instrument.loadDirectory.empty()) store.writeText(kSoundDirectoryName, instrument.loadDirectory);
     }
     if (store.close) store.close();
     return 1;

@@ -113,7 +113,12 @@ void ToggleRecord(Recording& recording, const PlatformSeam& seam, const std::str
     }
     const std::string path = soundDirectory + "/" + NextRecordingName(recording);
     recording.recording = OpenRecording(recording, seam, path, outputFormat) == 1;
-    if (!recording.recording) ShowRecordingEnded(seam);
+    if (!recording.recording) {
+        ShowRecordingEnded(seam);
+        return;
+    }
+    recording.path = path;
+    SetStatusText(seam, kMessagePane, "Recording to " + path);
 }
 
 int OpenRecording(Recording& recording, const PlatformSeam& seam, const std::string& path,
@@ -169,9 +174,19 @@ void CloseRecording(Recording& recording, int32_t bufferFrames) {
 }
 
 void EndRecording(Recording& recording, const PlatformSeam& seam, int32_t bufferFrames) {
+    const bool open = recording.file != nullptr;
     CloseRecording(recording, bufferFrames);
     recording.recording = false;
     ShowRecordingEnded(seam);
+    if (open) SetStatusText(seam, kMessagePane, RecordedText(recording, bufferFrames));
+}
+
+std::string RecordedText(const Recording& recording, int32_t bufferFrames) {
+    const uint32_t rate = ReadU32(&recording.header[kFormatAt + 4]);
+    const double frames = static_cast<double>(recording.buffersWritten) * bufferFrames;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f s", rate == 0 ? 0.0 : frames / rate);
+    return recording.path + ": " + seconds;
 }
 
 }  // namespace morsello

@@ -23,6 +23,7 @@ struct Recording {
     std::array<uint8_t, kWavHeaderSize> header{};
     int sameFileMode = 1;                      // 1: always "nibbet.wav"; 0: numbered names
     int outputFileNumber = 0;                  // 0..99, the next numbered name
+    std::string path;                          // of the file open now, or of the last one
 };
 
 // The file name the next recording takes: "nibbet.wav", or "nibbet%2d.wav" in numbered mode,
@@ -30,7 +31,8 @@ struct Recording {
 std::string NextRecordingName(Recording& recording);
 
 // Starts a recording in soundDirectory when none is open, else ends the open one. A file that
-// cannot be opened releases the Record switches through the seam.
+// cannot be opened releases the Record switches through the seam. A start says "Recording to
+// <path>" in the message pane.
 void ToggleRecord(Recording& recording, const PlatformSeam& seam, const std::string& soundDirectory,
                   const WaveFormat& outputFormat, int32_t bufferFrames);
 
@@ -53,7 +55,11 @@ void RecordBuffer(Recording& recording, const PlatformSeam& seam, const WaveForm
 void CloseRecording(Recording& recording, int32_t bufferFrames);
 
 // The end of a recording that the user sees: CloseRecording, then neither Record switch (1032,
-// 2032) is left pressed. Every end goes this way or releases the switches as it does.
+// 2032) is left pressed, and the message pane says what was written ("<path>: 12.4 s"). Every end
+// goes this way or releases the switches as it does.
 void EndRecording(Recording& recording, const PlatformSeam& seam, int32_t bufferFrames);
+
+// What a recording wrote: "<path>: 12.4 s", the seconds of the buffers written at the header's rate.
+std::string RecordedText(const Recording& recording, int32_t bufferFrames);
 
 }  // namespace morsello

@@ -54,7 +54,8 @@ TEST_F(AppTest, MenuStatesAtStartUp) {
         {kMenuTestTone, false, true},      {kMenuLeftChannel, true, false},  {kMenuRightChannel, true, false},
         {kMenuOutputStereo, true, false},  {kMenuNumberedFiles, true, false}, {kMenuSyncGrain, true, false},
         {kMenuRestartLoop, true, true},    {kMenuSoftStop, true, true},      {kMenuProgramChange, true, true},
-        {kMenuMidiResponse, true, false},  {kMenuIoOptions, true, false},    {kMenuAbout, true, false},
+        {kMenuMidiResponse, true, false},  {kMenuIoOptions, true, false},    {kMenuSoundView, true, true},
+        {kMenuAbout, true, false},
     };
     ASSERT_EQ(states.items.size(), std::size(expected));
     for (std::size_t i = 0; i < states.items.size(); ++i) {
@@ -101,7 +102,8 @@ TEST_F(AppTest, OptionItemsToggleAndShowTheirChecks) {
         bool checkedBefore;
     };
     const Case cases[] = {{kMenuOutputStereo, false}, {kMenuNumberedFiles, false}, {kMenuSyncGrain, false},
-                          {kMenuRestartLoop, true},   {kMenuSoftStop, true},      {kMenuProgramChange, true}};
+                          {kMenuRestartLoop, true},   {kMenuSoftStop, true},      {kMenuProgramChange, true},
+                          {kMenuSoundView, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(StateOf(*instrument, c.id).checked, c.checkedBefore) << c.id;
         OnMenuCommand(*instrument, c.id);
@@ -148,6 +150,41 @@ TEST_F(AppTest, LoadingASoundAsksInTheSoundDirectoryAndMovesItThere) {
     OnMenuCommand(*instrument, kMenuLoadSound);
     EXPECT_EQ(choices.back().initialDirectory, (dir.path / "loops").string());
     EXPECT_EQ(instrument->soundPath, (dir.path / "loops" / "pair.wav").string());  // a cancel changes nothing
+}
+
+// A dropped file loads as a chosen one does, unless the load item is greyed: then the message
+// pane says why and the sound stays.
+TEST_F(AppTest, ADroppedFileLoadsAsTheMenuLoadsItButNotWhilePlaying) {
+    const std::string pair = WriteStereoSound("pair.wav");
+    TogglePlay(*instrument, PlayReason::PlayControl);
+    ASSERT_TRUE(instrument->play.playing);
+    EXPECT_FALSE(DropSoundFile(*instrument, pair));
+    EXPECT_EQ(platform.statusText.at(kMessagePane), "Stop playing to load a soundfile");
+    EXPECT_TRUE(IsTestTone(instrument->engine.source, instrument->engine.tables));
+    CloseOutput(*instrument);
+
+    std::vector<bool> busy;
+    EXPECT_TRUE(DropSoundFile(*instrument, pair, [&](bool on) { busy.push_back(on); }));
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(choices.empty());  // no dialog
+    EXPECT_EQ(instrument->soundPath, pair);
+    EXPECT_EQ(instrument->engine.source.frames, 4000);
+    EXPECT_EQ(instrument->soundDirectory, dir.path.string());
+    EXPECT_EQ(instrument->loadDirectory, dir.path.string());
+
+    // A file that is no sound: the loader's box, and the test tone, as from the menu.
+    EXPECT_TRUE(DropSoundFile(*instrument, dir.Write("notes.txt", {'h', 'i'})));
+    EXPECT_FALSE(platform.messages.empty());
+    EXPECT_TRUE(IsTestTone(instrument->engine.source, instrument->engine.tables));
+}
+
+// The dialog opens where the last sound of an earlier run came from, not in the sound directory.
+TEST_F(AppTest, TheLoadDialogOpensInTheLastSoundDirectory) {
+    instrument->loadDirectory = "/somewhere/else";
+    OnMenuCommand(*instrument, kMenuLoadSound);
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices[0].initialDirectory, "/somewhere/else");
+    EXPECT_EQ(instrument->soundDirectory, dir.path.string());  // recordings still go there
 }
 
 TEST_F(AppTest, ALoadShowsTheBusyIndicatorAroundTheLoadOnly) {

@@ -78,7 +78,15 @@ TEST_P(LayoutTest, NothingIsClippedAndNothingOverlaps) {
         EXPECT_TRUE(panel->rect().contains(child->geometry())) << child->metaObject()->className();
         EXPECT_GE(child->width(), TextRoom(child)) << child->metaObject()->className() << " "
                                                    << child->property("controlId").toInt();
+        // A radio button lower than its indicator or its text has them cut off at the bottom.
+        if (const auto* radio = qobject_cast<const QRadioButton*>(child)) {
+            const int indicator = radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, radio);
+            EXPECT_GE(radio->height(), std::max(indicator, radio->fontMetrics().height()))
+                << radio->property("controlId").toInt();
+        }
     }
+    // The bank panel's lowest control stays inside its frame, however tall the radio rows are.
+    EXPECT_TRUE(Control(1097)->geometry().contains(Control(1107)->geometry()));
     for (std::size_t a = 0; a < widgets.size(); ++a) {
         for (std::size_t b = a + 1; b < widgets.size(); ++b) {
             const bool groupBox = qobject_cast<QGroupBox*>(widgets[a]) || qobject_cast<QGroupBox*>(widgets[b]);

@@ -36,6 +36,7 @@ TEST_F(WindowTest, TheMenuHasEveryItemInOrder) {
         "  &Right Channel", "Output &Stereo", "Use &Numbered Out Files", "G&rain Generation Options",
         "  S&ync Grain To Loop Start", "  &Restart Loop On Play", "  &Soft Stop Play", "-",
         "Use MIDI Program &Change", "Configure &MIDI Response...", "I/O &Options...",
+        "&View", "&Sound View",
         "He&lp", "&About"};
     EXPECT_EQ(texts, expected);
     // "Input &Stereo" is the fourth entry of "Co&mmand".

@@ -128,6 +128,31 @@ TEST(Settings, WhatIsWrittenIsReadBackByTheNextRun) {
     EXPECT_EQ(i.ring.samples[2].size(), 2u * 256);  // the buffers were allocated for the read settings
 }
 
+// The sound view's switch and the directory the load dialog opens in come back in the next run;
+// a run that loaded nothing keeps the directory it was given.
+TEST(Settings, TheSoundViewAndTheLastSoundDirectoryComeBack) {
+    MemorySettings stored;
+    {
+        StartedRun first(stored);
+        EXPECT_TRUE(first.instrument->soundViewShown);
+        EXPECT_EQ(first.instrument->loadDirectory, "");
+        first.instrument->soundViewShown = false;
+        first.instrument->loadDirectory = "/sounds/voices";
+        EXPECT_EQ(WriteSettings(*first.instrument), 1);
+    }
+    EXPECT_EQ(stored.words["Sound view"], 0u);
+    EXPECT_EQ(stored.texts["Sound directory"], "/sounds/voices");
+    {
+        StartedRun second(stored);
+        EXPECT_FALSE(second.instrument->soundViewShown);
+        EXPECT_EQ(second.instrument->loadDirectory, "/sounds/voices");
+        second.instrument->soundViewShown = true;
+        EXPECT_EQ(WriteSettings(*second.instrument), 1);
+    }
+    EXPECT_EQ(stored.words["Sound view"], 1u);
+    EXPECT_EQ(stored.texts["Sound directory"], "/sounds/voices");
+}
+
 TEST(Settings, AStoreThatCannotBeOpenedGivesDefaultsAndSavesNothing) {
     MemorySettings stored;
     stored.words["Sample rate"] = 44100;

@@ -263,6 +263,22 @@ TEST_F(RecordingEndTest, StoppingReleasesBothSwitches) {
     ExpectHeader(ReadFileBytes(File("nibbet.wav")), kStereo44100, 2 * kBufferBytes);
 }
 
+// The message pane says where a take goes when it starts and how long it is when it ends.
+TEST_F(RecordingEndTest, TheMessagePaneNamesTheFileAndThenItsLength) {
+    Start();
+    const std::string path = dir.path.string() + "/nibbet.wav";
+    EXPECT_EQ(platform.statusText.at(kMessagePane), "Recording to " + path);
+    Record(22);  // 22 x 1024 frames at 44100 Hz: 0.51 s
+    Toggle(kStereo44100, 1024);
+    ExpectEnded();
+    EXPECT_EQ(platform.statusText.at(kMessagePane), path + ": 0.5 s");
+
+    // Nothing played: an empty take of 0.0 s.
+    Start();
+    Toggle(kStereo44100, 1024);
+    EXPECT_EQ(platform.statusText.at(kMessagePane), path + ": 0.0 s");
+}
+
 TEST_F(RecordingEndTest, AFullDiskEndsTheRecordingKeepsTheTakeAndReleasesBothSwitches) {
     Start();
     Record(1);
