@@ -2,7 +2,8 @@
 # Builds Morsello and takes screenshots of its main window under Xvfb: a 1280x800 screen gets the
 # large layout; a 700x560 screen, or 101 dots per inch on the large screen, the compact one; a last
 # picture shows the large layout with the "Command" menu open, one the "I/O Options" dialog, and
-# one the gesture window playing between four stored patches, its marker moved by the arrow keys.
+# one the gesture window playing between four stored patches, its marker moved by the arrow keys,
+# and one the sound view with a loaded voice and a dense cloud playing.
 # Pictures go to the directory given
 # (default build/screenshots).
 set -euo pipefail
@@ -74,3 +75,22 @@ program="$with_patches/morsello" shoot gesture 1280x800 96 \
   "alt+m g shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right shift+Down shift+Down shift+Down shift+Down alt+p" \
   '^Patch gesture$'
 shoot midi-response 1280x800 96 "alt+m m" '^Configure MIDI Response Options$'
+
+# The sound view with a voice and a dense cloud: alsa-utils' spoken "Front center" loaded through
+# the file dialog, then slot 1 of a bank beside the program recalled (about 600 grains sounding at
+# once, a loop over the middle of the sound, random start and pitch) and played.
+with_cloud="$work/with-cloud"
+mkdir -p "$with_cloud/Patches"
+cp "$program" "$with_cloud/morsello"
+cp /usr/share/sounds/alsa/Front_Center.wav "$work/voice.wav"
+python3 - "$with_cloud/Patches/A.mbk" <<'PY'
+import struct, sys
+defaults = [0, 0, 4097, 0, 4086, 174, 0, 6062, 0, 0, 324, 0, 0, 6144, 0, 0, 0, 0, 0, 128, 0, 128, 0, 461, 0, 0, 0, 64]
+cloud = {0: 1200, 1: 96, 2: 1600, 7: 16000, 10: 1000, 13: 6144, 14: 48, 19: 96, 21: 96, 23: 200, 25: 256}
+name = b"cloud\0"
+values = [cloud.get(k, v) for k, v in enumerate(defaults)]
+record = struct.pack("<B3xI", 1, len(name)) + name + struct.pack("<28i", *values)
+open(sys.argv[1], "wb").write(b"Mbnk" + struct.pack("<II", 100, 1) + record)
+PY
+program="$with_cloud/morsello" shoot sound-view 1280x800 96 \
+  "alt+i w v o i c e period w a v Return alt+1 alt+p"
