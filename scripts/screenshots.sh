@@ -18,10 +18,11 @@ source "$MORSELLO_ROOT/scripts/headless.sh"
 # The program needs a sound output to start: a JACK server with the dummy backend of its own.
 morsello_start_jack "morsello-shots-$$" 48000 1024
 
-# shoot NAME WIDTHxHEIGHT DPI [KEYS [TITLE]]: the window on a fresh screen of that size and logical
-# resolution, after the keys; with a title, the window of that title the keys opened.
+# shoot NAME WIDTHxHEIGHT DPI [KEYS [TITLE [X,Y [MORE_KEYS]]]]: the window on a fresh screen of that
+# size and logical resolution, after the keys; with a title, the window of that title the keys
+# opened. X,Y: a click at that point of the main window after the keys, then the more keys.
 shoot() {
-  local name="$1" size="$2" dpi="$3" keys="${4:-}" title="${5:-}"
+  local name="$1" size="$2" dpi="$3" keys="${4:-}" title="${5:-}" click="${6:-}" more="${7:-}"
   Xvfb -displayfd 1 -screen 0 "${size}x24" -dpi 96 -nolisten tcp > "$work/display" 2> "$work/xvfb.log" &
   local xvfb=$!
   pids+=("$xvfb")
@@ -34,6 +35,11 @@ shoot() {
   window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Morsello$' | head -1)"
   xdotool windowfocus --sync "$window"
   if [ -n "$keys" ]; then xdotool key --delay 200 $keys; fi
+  if [ -n "$click" ]; then
+    sleep 1
+    xdotool mousemove --window "$window" "${click%,*}" "${click#*,}" click 1
+  fi
+  if [ -n "$more" ]; then xdotool key --delay 200 $more; fi
   sleep 1  # let the window and any open menu paint
   local shot="$window"
   if [ -n "$title" ]; then shot="$(timeout 30 xdotool search --sync --onlyvisible --name "$title" | head -1)"; fi
@@ -92,5 +98,5 @@ values = [cloud.get(k, v) for k, v in enumerate(defaults)]
 record = struct.pack("<B3xI", 1, len(name)) + name + struct.pack("<28i", *values)
 open(sys.argv[1], "wb").write(b"Mbnk" + struct.pack("<II", 100, 1) + record)
 PY
-program="$with_cloud/morsello" shoot sound-view 1280x800 96 \
-  "alt+i w v o i c e period w a v Return alt+1 alt+p"
+# A stored slot's button reads "Patch 1" and has no mnemonic: it is clicked.
+program="$with_cloud/morsello" shoot sound-view 1280x800 96 "alt+i w v o i c e period w a v Return" "" 700,213 "alt+p"
