@@ -45,18 +45,15 @@ void CopyTargets(const ParameterStore& params, PatchRecord& patch) {
     for (int k = 0; k < kParamCount; ++k) patch.values[k] = Target(params, static_cast<ParamId>(k));
 }
 
-void ShowPlaySwitch(const PlatformSeam& seam, bool playing) {
-    SetControlText(seam, kGesturePlayControl, playing ? "&Stop" : "&Play");
-    SetControlCheck(seam, kGesturePlayControl, playing);
-}
-
 // Stops what is playing, or starts playback at the blend; a start during a soft stop keeps the
 // open device and calls the stop off.
 void PlayClicked(Instrument& instrument, GestureDialog& dialog) {
     PlayState& play = instrument.play;
     if (play.playing && !play.stopping) {
+        // A sound a MIDI note started while this window was open shows on the main window's switch.
+        if (!play.gesturePlayback) ShowPlayControl(instrument.platform, kPlayControl, false);
         StopPlayback(instrument);
-        ShowPlaySwitch(instrument.platform, false);
+        ShowPlayControl(instrument.platform, kGesturePlayControl, false);
         return;
     }
     MixGesture(instrument, dialog);
@@ -66,7 +63,7 @@ void PlayClicked(Instrument& instrument, GestureDialog& dialog) {
         play.gesturePlayback = true;
         instrument.engine.gesture = GestureHook{MixGestureBeforeTick, &dialog};
     }
-    ShowPlaySwitch(instrument.platform, started);
+    ShowPlayControl(instrument.platform, kGesturePlayControl, started);
 }
 
 // A click of the main window's Record, shown on both switches.

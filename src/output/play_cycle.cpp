@@ -25,11 +25,6 @@ constexpr std::string_view kOpenErrorTitle = "Waveout Error";
 
 int32_t NextGeneration(int32_t generation) { return generation == INT32_MAX ? 1 : generation + 1; }
 
-void ShowPlayControl(const PlatformSeam& seam, int controlId, bool playing) {
-    SetControlText(seam, controlId, playing ? "&Stop" : "&Play");
-    SetControlCheck(seam, controlId, playing);
-}
-
 // Derives the output format and opens the configured device with it under a new generation.
 bool OpenOutput(Instrument& instrument) {
     PrepareOutput(instrument);
@@ -64,6 +59,11 @@ void ShowRenderLoad(Instrument& instrument) {
 }
 
 }  // namespace
+
+void ShowPlayControl(const PlatformSeam& seam, int controlId, bool playing) {
+    SetControlText(seam, controlId, playing ? "&Stop" : "&Play");
+    SetControlCheck(seam, controlId, playing);
+}
 
 void StopAtOnce(Instrument& instrument) {
     const bool fromGesture = instrument.play.gesturePlayback;

@@ -31,6 +31,9 @@ void StopPlayback(Instrument& instrument);
 // Resets and closes the device and clears the play state. Does nothing unless playing.
 void CloseOutput(Instrument& instrument);
 
+// A Play switch (the main window's or the gesture window's) shows "&Stop", checked, or "&Play".
+void ShowPlayControl(const PlatformSeam& seam, int controlId, bool playing);
+
 // A hard stop whatever softStop says, shown on the Play control of the window that started
 // playback: the Q key, a device that went away, and new output options taking effect.
 void StopAtOnce(Instrument& instrument);

@@ -182,6 +182,17 @@ TEST_F(GesturePlay, PlayAgainStopsSoftlyAndPlayDuringTheFadeGoesOnWithTheSameDev
     EXPECT_TRUE(SamePatchValues(Targets(), ValuesAt(0.8)));
 }
 
+// A MIDI note starts the sound while the window is open: the start shows on the main window's
+// switch, so the stop asked for here shows there too.
+TEST_F(GesturePlay, StoppingASoundAMidiNoteStartedPutsTheMainSwitchBackToPlay) {
+    TogglePlay(in(), PlayReason::Midi);
+    ASSERT_EQ(cycle.Control(kPlayControl), kShowsStop);
+    Click(kGesturePlayControl);
+    EXPECT_TRUE(cycle.play().stopping);
+    EXPECT_EQ(PlaySwitch(), kShowsPlay);
+    EXPECT_EQ(cycle.Control(kPlayControl), kShowsPlay);
+}
+
 TEST_F(GesturePlay, AStartThatFailsLeavesPlayReleasedAndNoBlendRunning) {
     cycle.device.failures["open"] = "no device";
     Click(kGesturePlayControl);
