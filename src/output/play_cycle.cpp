@@ -74,6 +74,8 @@ void StopAtOnce(Instrument& instrument) {
 void TogglePlay(Instrument& instrument, PlayReason reason) {
     PlayState& play = instrument.play;
     if (ToggleStops(play)) {
+        // A MIDI release can stop a sound the gesture window's Play started: its switch goes back too.
+        if (play.gesturePlayback) ShowPlayControl(instrument.platform, kGesturePlayControl, false);
         StopPlayback(instrument);
         ShowPlayControl(instrument.platform, kPlayControl, false);
         return;

@@ -193,6 +193,19 @@ TEST_F(GesturePlay, StoppingASoundAMidiNoteStartedPutsTheMainSwitchBackToPlay) {
     EXPECT_EQ(cycle.Control(kPlayControl), kShowsPlay);
 }
 
+// Played from here, a MIDI note joins the sound and its release stops it: this window's switch
+// goes back to Play with the stop.
+TEST_F(GesturePlay, AMidiReleaseThatStopsTheSoundPutsThisSwitchBackToPlay) {
+    Click(kGesturePlayControl);
+    ASSERT_EQ(PlaySwitch(), kShowsStop);
+    in().play.continuePlay = true;  // as the note rule sets it for a key struck while playing
+    TogglePlay(in(), PlayReason::Midi);
+    TogglePlay(in(), PlayReason::Midi);
+    EXPECT_TRUE(cycle.play().stopping);
+    EXPECT_EQ(PlaySwitch(), kShowsPlay);
+    EXPECT_EQ(cycle.Control(kPlayControl), kShowsPlay);
+}
+
 TEST_F(GesturePlay, AStartThatFailsLeavesPlayReleasedAndNoBlendRunning) {
     cycle.device.failures["open"] = "no device";
     Click(kGesturePlayControl);
