@@ -56,10 +56,10 @@ mkdir "$work/Patches"
   GrainPitchRnd=40 OutputAmp=16}
 
 # The program's settings: its rate is the server's, its ring as asked (count in the low byte,
-# frames above); one channel and soft stop, the menu below turns on two channels.
+# frames above); two output channels, soft stop and loop restart (options 1 + 2 + 4).
 mkdir -p "$work/config/Tonesmiths"
 read -r count frames <<< "${buffers:-8 4096}"
-printf '[General]\nSample%%20rate=%d\nSound%%20buffers=%d\nSound%%20options=6\n' "$rate" \
+printf '[General]\nSample%%20rate=%d\nSound%%20buffers=%d\nSound%%20options=7\n' "$rate" \
   $(( (frames << 8) | count )) > "$work/config/Tonesmiths/Morsello.conf"
 
 morsello_start_jack "morsello-soak-$$" "$rate" "$period"
@@ -78,10 +78,7 @@ SFDIR="$work" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb MORSELLO_TRACE=
 program=$!
 pids+=("$program")
 timeout 30 xdotool search --sync --onlyvisible --name '^Morsello$' windowfocus --sync > /dev/null
-# Stereo output: the Command menu opens on its first item that is not greyed, "Output Stereo" (its
-# letter S is taken by "Input Stereo" before it). Then Default Patch, and the arrow key clicks slot
-# 1 below it; then Play.
-xdotool key alt+m; sleep 0.5; xdotool key Return; sleep 0.5
+# Default Patch, and the arrow key clicks slot 1 below it; then Play.
 xdotool key alt+u; sleep 0.5; xdotool key Down; sleep 0.5
 xdotool key alt+p
 
