@@ -46,7 +46,8 @@ shoot() {
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$shot")"
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/$name.png"
-  if [ -n "$keys" ]; then xdotool key Escape Escape; sleep 0.5; fi  # close the menu or dialog first
+  # Close the menu or dialog the keys opened first; a click ends on the main window itself.
+  if [ -n "$keys" ] && [ -z "$click" ]; then xdotool key Escape Escape; sleep 0.5; fi
   xdotool windowfocus --sync "$window" key Escape
   local status=0
   wait "$app" || status=$?
