@@ -23,6 +23,7 @@
 #include "app/qt_platform_seam.h"
 #include "app/qt_text.h"
 #include "app/window_layout.h"
+#include "params/slider_widget.h"
 #include "settings/up_down_edit.h"
 
 namespace morsello {
@@ -39,19 +40,6 @@ QString TextOf(int id) {
     return {};
 }
 
-// What a trackbar reports for an action of the slider standing in for it (left is up).
-std::optional<ScrollCode> ScrollCodeOf(int action) {
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return ScrollCode::LineUp;
-    case QAbstractSlider::SliderSingleStepAdd: return ScrollCode::LineDown;
-    case QAbstractSlider::SliderPageStepSub: return ScrollCode::PageUp;
-    case QAbstractSlider::SliderPageStepAdd: return ScrollCode::PageDown;
-    case QAbstractSlider::SliderMove: return ScrollCode::ThumbTrack;
-    case QAbstractSlider::SliderToMinimum: return ScrollCode::Top;
-    case QAbstractSlider::SliderToMaximum: return ScrollCode::Bottom;
-    default: return std::nullopt;
-    }
-}
 
 }  // namespace
 
@@ -183,7 +171,8 @@ void ResponseWindow::connectControls() {
     }
     connect(bendRange, &QSlider::actionTriggered, this, [this](int action) {
         // The slider has taken its new place but not yet its value.
-        if (const std::optional<ScrollCode> code = ScrollCodeOf(action))
+        // The slider stands in for a trackbar, whose left end is its top.
+        if (const std::optional<ScrollCode> code = ScrollCodeOfAction(action))
             OnBendRangeScroll(run.midi.settings, seam, *code, bendRange->sliderPosition());
     });
     connect(bendRange, &QSlider::sliderReleased, this, [this] {

@@ -21,7 +21,9 @@ bool IsStepKey(int key) {
     return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
 }
 
-std::optional<ScrollCode> CodeOf(int action) {
+}  // namespace
+
+std::optional<ScrollCode> ScrollCodeOfAction(int action) {
     switch (action) {
         case QAbstractSlider::SliderSingleStepSub: return ScrollCode::LineUp;
         case QAbstractSlider::SliderSingleStepAdd: return ScrollCode::LineDown;
@@ -33,8 +35,6 @@ std::optional<ScrollCode> CodeOf(int action) {
         default: return std::nullopt;
     }
 }
-
-}  // namespace
 
 SliderWidget::SliderWidget(int controlId, const SliderGeometry& geometry, QWidget* parent)
     : QScrollBar(Qt::Vertical, parent),
@@ -59,7 +59,7 @@ void SliderWidget::onAction(int action) {
     const int32_t before = value();
     const int thumb = sliderPosition();
     setSliderPosition(before);
-    if (const std::optional<ScrollCode> code = CodeOf(action)) report(*code, before, static_cast<int16_t>(thumb));
+    if (const std::optional<ScrollCode> code = ScrollCodeOfAction(action)) report(*code, before, static_cast<int16_t>(thumb));
 }
 
 void SliderWidget::report(ScrollCode code, int32_t position, int16_t thumb) {

@@ -5,10 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "params/slider_logic.h"
 
 namespace morsello {
+
+// The scroll code a Qt slider or scroll bar action stands for; none for the actions that have none.
+std::optional<ScrollCode> ScrollCodeOfAction(int action);
 
 // The scroll range runs from the row's min to max + 3 with a page of 5, so the thumb can show
 // positions min .. max - 1 only; the bar holds exactly those. The bar never moves on its own:
