@@ -18,15 +18,15 @@ constexpr int kSoundBuffersName = 5004;
 constexpr int kOutputFileName = 5006;
 constexpr int kSoundOptionsName = 5009;
 constexpr int kMidiChannelName = 5020;
-constexpr int kMidiDeviceName = 5022;
+constexpr int kMidiDevicePositionName = 5022;
 constexpr int kMidiMonitorName = 5023;
 constexpr int kFirstMidiResponseName = 5030;  // "MIDI response (0)" .. "MIDI response (6)"
 constexpr int kSoundViewName = 5060;
 
 // Beside the numbered values: the chosen output device by name, since list positions change
 // when a card is plugged in or a server starts.
-constexpr std::string_view kOutputDeviceName = "Output device name";
-constexpr std::string_view kMidiDeviceNameText = "MIDI input device name";
+constexpr std::string_view kSavedOutputDeviceName = "Output device name";
+constexpr std::string_view kSavedMidiDeviceName = "MIDI input device name";
 // Where the load dialog opens: the directory of the last sound loaded.
 constexpr std::string_view kSoundDirectoryName = "Sound directory";
 
@@ -98,7 +98,7 @@ constexpr std::array kRows = {
     SettingRow{kOutputFileName, 1,
                [](const Instrument& i) { return PackOutputFile(i.recording); },
                [](Instrument& i, uint32_t w) { UnpackOutputFile(i.recording, w); }},
-    SettingRow{kMidiDeviceName, 0,
+    SettingRow{kMidiDevicePositionName, 0,
                [](const Instrument& i) { return static_cast<uint32_t>(i.midi.settings.selectedDevice); },
                [](Instrument& i, uint32_t w) { i.midi.settings.selectedDevice = static_cast<int32_t>(w); }},
     SettingRow{kMidiChannelName, 0,
@@ -165,8 +165,8 @@ int ReadSettings(Instrument& instrument) {
         row.unpack(instrument, word.value_or(row.defaultWord));
     }
     if (store.readText) {
-        instrument.savedDevices.output = store.readText(kOutputDeviceName);
-        instrument.savedDevices.midi = store.readText(kMidiDeviceNameText);
+        instrument.savedDevices.output = store.readText(kSavedOutputDeviceName);
+        instrument.savedDevices.midi = store.readText(kSavedMidiDeviceName);
         instrument.loadDirectory = store.readText(kSoundDirectoryName).value_or("");
     }
     if (store.close) store.close();
@@ -179,9 +179,9 @@ int WriteSettings(Instrument& instrument) {
     if (store.writeWord)
         for (const SettingRow& row : kRows) store.writeWord(NameOf(row.nameId), row.pack(instrument));
     if (store.writeText) {
-        store.writeText(kOutputDeviceName, NameAt(instrument.devices.names, instrument.output.device));
+        store.writeText(kSavedOutputDeviceName, NameAt(instrument.devices.names, instrument.output.device));
         const MidiSettings& midi = instrument.midi.settings;
-        store.writeText(kMidiDeviceNameText, NameAt(midi.deviceList, midi.selectedDevice));
+        store.writeText(kSavedMidiDeviceName, NameAt(midi.deviceList, midi.selectedDevice));
         if (!instrument.loadDirectory.empty()) store.writeText(kSoundDirectoryName, instrument.loadDirectory);
     }
     if (store.close) store.close();
