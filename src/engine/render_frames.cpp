@@ -91,10 +91,24 @@ void MixGrain(Grain& g, const SourceView& sharedView, int32_t from, int32_t to, 
     int32_t decayPhase = g.decayPhase;
     int32_t remaining = g.remaining;
 
+    // Without glissando the frame and fraction are kept by adding the increment's own quotient
+    // and remainder. This is exact: position = i x h + t with 0 <= t < h holds before a frame,
+    // and increment = stepFrames x h + stepFraction with 0 <= stepFraction < h (h is positive,
+    // the increment and the position are not negative), so t + stepFraction is below 2h and one
+    // carry brings it back into [0, h). The sum position + increment stays below 2^29 and cannot
+    // overflow. Only when the mask cuts it, which subtracts 2^28, not a multiple of h, are frame
+    // and fraction divided afresh.
+    int32_t i = position / view.h;
+    int32_t t = position % view.h;
+    const int32_t stepFrames = increment / view.h;
+    const int32_t stepFraction = increment % view.h;
+
     for (int32_t frame = from; frame < to; ++frame) {
         // Frame and fraction; indexes past the last frame fold back by one sound length.
-        const int32_t i = position / view.h;
-        const int32_t t = position % view.h;
+        if constexpr (kGliss) {
+            i = position / view.h;
+            t = position % view.h;
+        }
         int64_t offset = int64_t{i} * view.channels;
         if (offset > view.span) offset -= view.span;
         const int16_t* p = view.base + offset;
@@ -117,7 +131,19 @@ void MixGrain(Grain& g, const SourceView& sharedView, int32_t from, int32_t to, 
                                    static_cast<double>(position);
             position = T(advance) & kPhaseMask;
         } else {
-            position = (position + increment) & kPhaseMask;
+            const int32_t next = position + increment;
+            position = next & kPhaseMask;
+            if (next != position) {
+                i = position / view.h;
+                t = position % view.h;
+            } else {
+                i += stepFrames;
+                t += stepFraction;
+                if (t >= view.h) {
+                    t -= view.h;
+                    ++i;
+                }
+            }
         }
         age = WrapAdd(age, 1);
 
