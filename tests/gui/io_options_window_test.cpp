@@ -22,24 +22,13 @@ protected:
     }
 
     template <class Widget>
-    Widget* Part(int id) {
-        auto* widget = dynamic_cast<Widget*>(options->control(id));
-        EXPECT_NE(widget, nullptr) << "no control " << id;
-        return widget;
-    }
+    Widget* Part(int id) { return testing::DialogControl<Widget>(*options, id); }
 
-    void Choose(int id, int position) {
-        auto* list = Part<QComboBox>(id);
-        list->setCurrentIndex(position);
-        emit list->activated(position);
-    }
+    void Choose(int id, int position) { testing::ChooseInList(Part<QComboBox>(id), position); }
 
     // Types into an edit box and leaves it by the keyboard.
     void TypeAndLeave(int id, const QString& text) {
-        auto* edit = Part<QLineEdit>(id);
-        edit->setFocus(Qt::OtherFocusReason);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
+        testing::TypeInto(Part<QLineEdit>(id), text);
         Part<QComboBox>(kOutputDeviceList)->setFocus(Qt::TabFocusReason);
     }
 

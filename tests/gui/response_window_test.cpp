@@ -32,24 +32,11 @@ protected:
     }
 
     template <class Widget>
-    Widget* Part(int id) {
-        auto* widget = dynamic_cast<Widget*>(response->control(id));
-        EXPECT_NE(widget, nullptr) << "no control " << id;
-        return widget;
-    }
+    Widget* Part(int id) { return testing::DialogControl<Widget>(*response, id); }
 
-    void Choose(int id, int position) {
-        auto* list = Part<QComboBox>(id);
-        list->setCurrentIndex(position);
-        emit list->activated(position);
-    }
+    void Choose(int id, int position) { testing::ChooseInList(Part<QComboBox>(id), position); }
 
-    void Type(int id, const QString& text) {
-        auto* edit = Part<QLineEdit>(id);
-        edit->setFocus(Qt::OtherFocusReason);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
+    void Type(int id, const QString& text) { testing::TypeInto(Part<QLineEdit>(id), text); }
 
     // Types into a percent box and leaves it for the trackbar.
     void TypeAndLeave(int id, const QString& text) {

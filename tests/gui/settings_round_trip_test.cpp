@@ -34,9 +34,7 @@ protected:
         IOOptionsWindow options(in(), window.get());
         options.show();
         auto choose = [&options](int id, int position) {
-            auto* list = dynamic_cast<QComboBox*>(options.control(id));
-            list->setCurrentIndex(position);
-            emit list->activated(position);
+            testing::ChooseInList(testing::DialogControl<QComboBox>(options, id), position);
         };
         choose(kSampleRateList, 1);        // 44100
         choose(kBufferSizeList, 1);        // 512

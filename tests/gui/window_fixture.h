@@ -7,7 +7,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -30,6 +32,27 @@
 #include "support/wav_files.h"
 
 namespace morsello::testing {
+
+// A dialog's control by id, as the widget it is; a failure of the test when there is none.
+template <class Widget, class Dialog>
+Widget* DialogControl(const Dialog& dialog, int id) {
+    auto* widget = dynamic_cast<Widget*>(dialog.control(id));
+    EXPECT_NE(widget, nullptr) << "no control " << id;
+    return widget;
+}
+
+// A choice in a drop-down list as the user makes it: the selection, then its notification.
+inline void ChooseInList(QComboBox* list, int position) {
+    list->setCurrentIndex(position);
+    emit list->activated(position);
+}
+
+// Typing into an edit box in place of its text, the box having the keyboard focus.
+inline void TypeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
 
 class WindowTest : public ::testing::Test {
 protected:
