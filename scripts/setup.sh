@@ -9,7 +9,7 @@ MORSELLO_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   sox alsa-utils python3
-  librtaudio-dev librtmidi-dev libsamplerate0-dev libasound2-dev libjack-jackd2-dev jackd2
+  librtaudio-dev librtmidi-dev libsamplerate0-dev libhwy-dev libasound2-dev libjack-jackd2-dev jackd2
   qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth xdotool imagemagick
   clang libclang-rt-dev llvm
   desktop-file-utils appstream man-db librsvg2-bin dpkg-dev file

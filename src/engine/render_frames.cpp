@@ -24,19 +24,12 @@
 
 #include "engine/control_tick.h"
 #include "engine/fixed_point.h"
+#include "engine/grain_vectors.h"
+#include "engine/source_view.h"
 
 namespace morsello {
 
 namespace {
-
-// What the mix of one frame reads of the source, fixed for the whole buffer.
-struct SourceView {
-    const int16_t* base;   // first sample read: the right channel's when only it is selected
-    int64_t span;          // frames x channels samples
-    int32_t channels;
-    int32_t h;             // phase units per frame, as the renderer divides
-    const int16_t* envelope;
-};
 
 // Envelope gain of a 28-bit phase. A soft stop can push a running decay below 0; the index then
 // stays at the table's first entry.
@@ -169,6 +162,20 @@ void MixGrain(Grain& g, const SourceView& sharedView, int32_t from, int32_t to, 
     g.remaining = remaining;
 }
 
+// The vector mix takes the runs of frames that are alike; the per-frame loop takes the frames
+// between them (a wrap of the position, the end of the attack, the start of the decay) and the
+// last few of the span.
+template <bool kStereo, bool kBothChannels, bool kNarrow>
+void MixGrainInVectors(Grain& g, const SourceView& view, int32_t from, int32_t to, int32_t* left, int32_t* right) {
+    constexpr int32_t kFramesPerLoopRun = 8;  // a vector of the widest kind
+    for (int32_t frame = from; frame < to;) {
+        frame = MixWholeVectors(g, view, kStereo, kBothChannels, frame, to, left, right);
+        const int32_t end = std::min(to, frame + kFramesPerLoopRun);
+        MixGrain<kStereo, kBothChannels, kNarrow, false>(g, view, frame, end, left, right);
+        frame = end;
+    }
+}
+
 // The grains of one buffer, as every thread of the mix reads them: the spans in chunks of about
 // equal grain-frames, chunk c ending before span chunkEnds[c], taken in turn from nextChunk.
 struct GrainMix {
@@ -195,10 +202,12 @@ void MixShareOfGrains(const void* context, MixShare& share) {
         if (c >= mix.chunkCount) return;
         for (int32_t k = c == 0 ? 0 : mix.chunkEnds[c - 1]; k < mix.chunkEnds[c]; ++k) {
             const GrainSpan& s = mix.spans[k];
-            if (AdvancesByWholeIncrements(*s.grain))
-                MixGrain<kStereo, kBothChannels, kNarrow, false>(*s.grain, mix.view, s.from, s.to, left, right);
-            else
+            if (!AdvancesByWholeIncrements(*s.grain))
                 MixGrain<kStereo, kBothChannels, kNarrow, true>(*s.grain, mix.view, s.from, s.to, left, right);
+            else if (mix.view.vectorFriendly && VectorsCanMix(*s.grain, kStereo))
+                MixGrainInVectors<kStereo, kBothChannels, kNarrow>(*s.grain, mix.view, s.from, s.to, left, right);
+            else
+                MixGrain<kStereo, kBothChannels, kNarrow, false>(*s.grain, mix.view, s.from, s.to, left, right);
         }
     }
 }
@@ -366,6 +375,7 @@ void RenderLoop(GrainEngine& engine, ParameterStore& store, const RenderRequest&
     mix.view.channels = source.channels;
     mix.view.span = int64_t{source.frames} * source.channels;
     mix.view.envelope = engine.tables.envelope.data();
+    mix.view.vectorFriendly = VectorsCanRead(mix.view.span, source.channels, mix.view.h, source.channelSelect);
     mix.frames = request.frames;
     mix.stereo = kStereo;
 

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/fixed_point.h"
+#include "engine/grain_vectors.h"
 #include "output/playback.h"
 #include "soundfile/wav_reader.h"
 #include "support/engine_fixture.h"
@@ -149,6 +151,76 @@ TEST_P(RenderDifferential, RandomSessionsGiveTheModelsBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, RenderDifferential, ::testing::Range(0, kShards));
+
+// Every instruction set the vector mix was built for and this processor runs gives the same
+// bytes (the sessions above use the best one).
+TEST(RenderDifferential, EveryVectorInstructionSetGivesTheModelsBytes) {
+    const std::vector<int64_t> targets = VectorTargets();
+    std::set<std::string> names;
+    for (const int64_t target : targets) {
+        UseVectorTarget(target);
+        names.insert(VectorTargetName());
+        for (uint32_t seed = 1000; seed < 1024; ++seed) {
+            const SessionResult expected = PlaySession(seed, testing::ReferenceRenderFrames, 0);
+            const SessionResult got = PlaySession(seed, RenderFrames, 0);
+            ASSERT_EQ(got.samples, expected.samples) << VectorTargetName() << ", seed " << seed << ": " << expected.script;
+            ASSERT_EQ(got.state, expected.state) << VectorTargetName() << ", seed " << seed << ": " << expected.script;
+        }
+    }
+    UseVectorTarget(0);
+    EXPECT_EQ(names.size(), targets.size()) << "a choice of instruction set did not take";
+}
+
+// Sounds at the ends of the interpolation's range: differences of 65535 on every frame, a
+// sound of one frame (the longest phase step a sound can have, 2^28), lengths whose step
+// divides the phase evenly or not at all, and neighbours that differ by exactly the phase step
+// (2^28 / frames + channels / 2), so that every interpolation divides without remainder; each
+// channel mode, with long grains and short ones.
+TEST(RenderDifferential, SoundsAtTheEndsOfTheInterpolationGiveTheModelsBytes) {
+    struct Case {
+        int frames;
+        int channels;
+        int select;
+        bool stereo;
+        int difference;  // between neighbouring frames; 0: the loudest steps, of both signs
+    };
+    const Case cases[] = {{1, 1, 1, true, 0},      {2, 1, 1, false, 0},     {3, 2, 3, true, 0},
+                          {5, 2, 2, false, 0},     {7, 2, 3, false, 0},     {4096, 1, 0, true, 0},
+                          {4000, 2, 1, true, 0},   {65536, 1, 1, true, 0},  {4102, 1, 1, true, 65440},
+                          {4097, 2, 3, true, 65521}, {4097, 2, 2, false, 65521}};
+    for (const Case& c : cases) {
+        std::vector<int16_t> samples(static_cast<size_t>(c.frames) * c.channels);
+        for (size_t k = 0; k < samples.size(); ++k) {
+            const bool odd = (k / c.channels) % 2;
+            if (c.difference == 0)
+                samples[k] = (k / c.channels + k) % 2 ? 32767 : -32768;
+            else
+                samples[k] = static_cast<int16_t>(odd ? -32768 + c.difference : -32768);
+        }
+        std::vector<int16_t> rendered[2];
+        for (int which = 0; which < 2; ++which) {
+            EngineFixture f(44100, c.stereo);
+            Instrument& in = *f.instrument;
+            testing::TempDir dir;
+            const std::string path =
+                dir.Write("s.wav", testing::PcmWav(samples, {.channels = static_cast<uint16_t>(c.channels), .rate = 44100}));
+            ASSERT_EQ(LoadSoundfile(in.engine, in.outputFormat, in.platform, path), 1);
+            in.engine.source.channelSelect = c.select;
+            f.Set(ParamId::GrainFreq, 14000);
+            f.Set(ParamId::GrainPitchRnd, 0);
+            const Renderer render = which == 0 ? testing::ReferenceRenderFrames : RenderFrames;
+            f.Start();
+            for (int buffer = 0; buffer < 12; ++buffer) {
+                f.Set(ParamId::GrainLength, buffer % 2 ? 300 : 900);
+                std::vector<int16_t> out(static_cast<size_t>(1500) * (c.stereo ? 2 : 1));
+                render(in.engine, in.params, RenderRequest{out.data(), 1500, Shape(in.output), false});
+                rendered[which].insert(rendered[which].end(), out.begin(), out.end());
+            }
+        }
+        EXPECT_EQ(rendered[1], rendered[0]) << c.frames << " frames of " << c.channels << " channels, select " << c.select;
+        EXPECT_TRUE(std::any_of(rendered[1].begin(), rendered[1].end(), [](int16_t s) { return s != 0; }));
+    }
+}
 
 // The sessions above must reach what they claim: grains in every channel mode, long and short
 // phase steps, soft stops. A shard whose sessions are all silent would compare nothing.

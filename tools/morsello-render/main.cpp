@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/grain_vectors.h"
 #include "morsello-render/outcome.h"
 #include "morsello-render/render_options.h"
 #include "morsello-render/render_progress.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     const SessionResult result = RunRenderSession(options, io);
     EndProgress(progress);
     if (options.stats && result.exitCode == kExitSuccess)
-        ReportLine(std::cerr, StatsLine(result.framesRendered, options.rate, result.renderSeconds));
+        ReportLine(std::cerr, StatsLine(result.framesRendered, options.rate, result.renderSeconds) + ", grains mixed with " +
+                                  VectorTargetName() + " vectors");
     return result.exitCode;
 }

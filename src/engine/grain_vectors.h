@@ -1,0 +1,40 @@
+// The mix of a grain without glissando, several frames per vector, on the widest vectors the
+// processor offers (chosen when the program first mixes).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/grain_pool.h"
+#include "engine/source_view.h"
+
+namespace morsello {
+
+// Whether the vector mix may read this source at all: every sample index it forms, and twice it
+// in bytes, fits in 32 bits; the phase step keeps its division exact (see the mix); and the
+// frames it reads past a frame lie inside the sample block, as they do for the per-frame loop.
+bool VectorsCanRead(int64_t span, int32_t channels, int32_t h, int32_t channelSelect);
+
+// Whether the vector mix can take this grain: it advances by whole increments (no glissando),
+// and its gains are small enough that a gain times a sample fits in 32 bits.
+inline bool VectorsCanMix(const Grain& g, bool stereo) {
+    constexpr int32_t kGainLimit = 65535;
+    const auto small = [](int32_t amp) { return amp >= -kGainLimit && amp <= kGainLimit; };
+    return small(g.ampLeft) && (!stereo || small(g.ampRight));
+}
+
+// Mixes g's frames from `from` on in whole vectors while every frame of the next vector is alike:
+// the position does not wrap within it, and the attack and the decay are each on or off for all
+// of it. Returns the first frame not mixed, which is `to`, less than a vector before `to`, or the
+// start of a vector the per-frame loop must take. g holds the grain's state at that frame.
+int32_t MixWholeVectors(Grain& g, const SourceView& view, bool stereo, bool bothChannels, int32_t from, int32_t to,
+                        int32_t* left, int32_t* right);
+
+// The instruction sets the vector mix was built for that this processor runs, best first, and
+// the one in use. For tests, which mix with each in turn, and for the render statistics.
+std::vector<int64_t> VectorTargets();
+void UseVectorTarget(int64_t target);  // 0: the best one again
+std::string VectorTargetName();
+
+}  // namespace morsello
