@@ -4,11 +4,12 @@
 //
 // Why a vector of frames gives the per-frame loop's bytes. Without glissando a grain's frame k
 // after a point is a closed form of the state at that point, as long as nothing changes course
-// within the vector: the position p + k x increment does not pass the 28-bit mask, the attack
-// phase a + k x attackStep stays below one turn or was over already, the count r - k stays on
-// one side of the decay length. The mix loop checks this for each vector before taking it and
-// leaves the vectors that fail to the per-frame loop. Every lane then does the frame's own
-// integer steps; the only change is how the interpolation divides (see InterpolateTo).
+// in between: the position p + k x increment does not pass the 28-bit mask, the attack phase
+// a + k x attackStep stays below one turn or was over already, the count r - k stays on one
+// side of the decay length. The mix works out how many frames from the grain's state are alike
+// in this way and mixes them as a run of vectors, one frame per lane; the vector that holds a
+// change is left to the per-frame loop. Every lane does the frame's own integer steps; the only
+// change is how the interpolation divides (see InterpolateTo).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/grain_vectors.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -47,31 +48,54 @@ HWY_INLINE Lanes PairsAt(const int16_t* base, Lanes index) {
     return hn::GatherOffset(LaneTag(), reinterpret_cast<const int32_t*>(base), hn::ShiftLeft<1>(index));
 }
 
-// What one vector's division by h needs: h in both kinds of lane, and its reciprocal.
-struct Divisor {
+// How the samples of a frame are read: one channel of a one-channel source (the pair at the
+// frame holds the next frame's sample too), one channel of a wider source (a second pair, one
+// frame on), or the first two channels (the pair at the frame and the pair one frame on).
+enum class Reading { OnePair, TwoPairs, BothChannels };
+
+// What every vector of one grain uses, fixed for the grain.
+struct GrainConstants {
+    const int16_t* base;
+    const int16_t* envelope;
+    Lanes channels;
+    hn::Vec<BitsTag> span;
+    Lanes nextFrameLead;     // from a frame's first sample to the pair holding the next frame's
     Lanes h;
-    Doubles reciprocal;
-    Doubles bias;
+    Doubles reciprocal;      // 1 / h
+    Doubles bias;            // 2^-30, signed as the dividend
+    Lanes ampLeft;
+    Lanes ampRight;
+    hn::Vec<BitsTag> indexStep;     // a vector's whole frames, in samples
+    Lanes fractionStep;             // a vector's fraction
+    hn::Vec<BitsTag> attackStep;    // a vector's attack steps
+    hn::Vec<BitsTag> decayStep;
+};
+
+// Each lane's own frame state: sample index of its frame (before the fold), fraction, phases.
+struct LaneState {
+    hn::Vec<BitsTag> index;
+    Lanes fraction;
+    hn::Vec<BitsTag> attack;
+    hn::Vec<BitsTag> decay;
 };
 
 // x + (y - x) x t / h, truncating toward zero, as the per-frame loop interpolates in 32 or 64
-// bits. The quotient |y - x| t / h is below 2^16 and its dividend below 2^45, exact in a double.
-// With q its integer part, |y - x| t x (1/h) + 2^-30 lies within 2^-35 of the exact quotient
-// plus 2^-30 (two roundings at 2^-53 of a number below 2^17), so it is above q; and it stays
-// below q + 1, since a quotient that is not whole is at least 1/h >= 2^-29 short of q + 1
-// (h <= 2^29, see VectorsCanRead). Truncating it gives q exactly.
-HWY_INLINE Lanes InterpolateTo(Lanes x, Lanes y, Lanes t, const Divisor& divisor) {
+// bits. The quotient (y - x) t / h is below 2^16 in size and its dividend below 2^45, exact in
+// a double. With q the quotient truncated, (y - x) t x (1/h) + 2^-30 (signed as the dividend)
+// lies within 2^-35 of the exact quotient plus 2^-30 (two roundings at 2^-53 of a number below
+// 2^17), so it is past q on the side away from zero; and it stays short of q +- 1, since a
+// quotient that is not whole is at least 1/h >= 2^-29 short of it (h <= 2^29, see
+// VectorsCanRead). Truncating it gives q exactly.
+HWY_INLINE Lanes InterpolateTo(Lanes x, Lanes y, Lanes t, const GrainConstants& c) {
     const FrameTag doubles;
-    const Lanes difference = hn::Sub(y, x);
-    const Doubles dividend = hn::Mul(hn::PromoteTo(doubles, hn::Abs(difference)), hn::PromoteTo(doubles, t));
-    const Lanes q = hn::DemoteTo(LaneTag(), hn::MulAdd(dividend, divisor.reciprocal, divisor.bias));
-    const Lanes zero = hn::Zero(LaneTag());
-    return hn::Add(x, hn::IfThenElse(hn::Lt(difference, zero), hn::Neg(q), q));
+    const Doubles dividend = hn::Mul(hn::PromoteTo(doubles, hn::Sub(y, x)), hn::PromoteTo(doubles, t));
+    const Doubles quotient = hn::MulAdd(dividend, c.reciprocal, hn::CopySign(c.bias, dividend));
+    return hn::Add(x, hn::DemoteTo(LaneTag(), quotient));
 }
 
 // The envelope table's entry for each phase, entry 0 below 0.
-HWY_INLINE Lanes EnvelopeAt(const int16_t* envelope, Lanes phase) {
-    const Lanes index = hn::ShiftRight<15>(hn::Max(phase, hn::Zero(LaneTag())));
+HWY_INLINE Lanes EnvelopeAt(const int16_t* envelope, hn::Vec<BitsTag> phase) {
+    const Lanes index = hn::ShiftRight<15>(hn::Max(hn::BitCast(LaneTag(), phase), hn::Zero(LaneTag())));
     return FirstOfPairs(PairsAt(envelope, index));
 }
 
@@ -93,156 +117,185 @@ HWY_INLINE void AddInto(int32_t* sums, Lanes contribution) {
     hn::StoreU(hn::BitCast(LaneTag(), sum), LaneTag(), sums);
 }
 
-// Per-lane constants of one grain: lane k's share of k increments, whole frames and fraction,
-// and k attack and decay steps.
-struct LaneSteps {
-    Lanes frames;
-    Lanes fraction;
-    hn::Vec<BitsTag> attack;
-    hn::Vec<BitsTag> decay;
-};
-
-LaneSteps StepsOfLanes(const Grain& g, int32_t h, int32_t width) {
-    HWY_ALIGN int32_t frames[kMaxFrames];
-    HWY_ALIGN int32_t fraction[kMaxFrames];
-    HWY_ALIGN uint32_t attack[kMaxFrames];
-    HWY_ALIGN uint32_t decay[kMaxFrames];
-    for (int32_t k = 0; k < width; ++k) {
-        const int64_t advance = int64_t{k} * g.increment;
-        frames[k] = static_cast<int32_t>(advance / h);
-        fraction[k] = static_cast<int32_t>(advance % h);
-        attack[k] = static_cast<uint32_t>(k) * static_cast<uint32_t>(g.attackStep);
-        decay[k] = static_cast<uint32_t>(k) * static_cast<uint32_t>(g.decayStep);
-    }
+// A run of vectors whose frames are all alike: the per-frame steps of every frame, one lane
+// each. Only the lane state moves from one vector to the next.
+template <bool kStereo, Reading kReading, bool kAttack, bool kDecay>
+void MixRun(const GrainConstants& c, LaneState& lanes, int32_t vectors, int32_t* left, int32_t* right) {
+    const LaneTag tag;
     const BitsTag bits;
-    return {hn::Load(LaneTag(), frames), hn::Load(LaneTag(), fraction), hn::Load(bits, attack), hn::Load(bits, decay)};
-}
-
-template <bool kStereo, bool kBothChannels>
-int32_t MixVectors(Grain& g, const SourceView& view, int32_t from, int32_t to, int32_t* left, int32_t* right) {
-    const LaneTag lanes;
-    const BitsTag bits;
-    const auto width = static_cast<int32_t>(hn::Lanes(lanes));
-    if (to - from < width) return from;
-
-    const int32_t h = view.h;
-    const int32_t increment = g.increment;
-    const LaneSteps steps = StepsOfLanes(g, h, width);
-    const Divisor divisor{hn::Set(lanes, h), hn::Set(FrameTag(), 1.0 / h), hn::Set(FrameTag(), 0x1p-30)};
-    const Lanes one = hn::Set(lanes, 1);
-    const Lanes channels = hn::Set(lanes, view.channels);
-    const Lanes span = hn::Set(lanes, static_cast<int32_t>(view.span));
-    const Lanes ampLeft = hn::Set(lanes, g.ampLeft);
-    const Lanes ampRight = hn::Set(lanes, g.ampRight);
-    // Where the pair holding the second sample of an interpolation starts, relative to the first
-    // sample: its second half is one frame on (0: the pair read already holds it); when both
-    // channels are read, the pair there is (left, right) of the next frame.
-    const int32_t nextFrameLead = kBothChannels ? view.channels : view.channels - 1;
-
-    // A whole vector's advance, in whole frames and fraction, as the per-frame loop keeps them.
-    const int64_t vectorAdvance = int64_t{width} * increment;
-    const auto vectorFrames = static_cast<int32_t>(vectorAdvance / h);
-    const auto vectorFraction = static_cast<int32_t>(vectorAdvance % h);
-    const uint32_t vectorAttack = static_cast<uint32_t>(width) * static_cast<uint32_t>(g.attackStep);
-    const uint32_t vectorDecay = static_cast<uint32_t>(width) * static_cast<uint32_t>(g.decayStep);
-
-    int32_t position = g.position;
-    int32_t attackPhase = g.attackPhase;
-    int32_t decayPhase = g.decayPhase;
-    int32_t remaining = g.remaining;
-    const int32_t decayLength = g.decayLength;
-    int32_t i = position / h;
-    int32_t t = position % h;
-    int32_t frame = from;
-    for (; to - frame >= width; frame += width) {
-        // Take the vector only if all of its frames are alike (see the top of the file).
-        if (int64_t{position} + int64_t{width - 1} * increment > kPhaseMask) break;
-        const bool attacking = attackPhase < kPhaseOne;
-        const int64_t lastAttack = attackPhase + int64_t{width - 1} * g.attackStep;
-        if (attacking && (lastAttack >= kPhaseOne || lastAttack < INT32_MIN)) break;
-        const int64_t lastRemaining = int64_t{remaining} - (width - 1);
-        if (lastRemaining < INT32_MIN) break;
-        const bool decaying = decayLength >= remaining;
-        if (!decaying && decayLength >= lastRemaining) break;
-
-        // Frame and fraction of each lane, with one carry.
-        Lanes frameOf = hn::Add(hn::Set(lanes, i), steps.frames);
-        Lanes fraction = hn::Add(hn::Set(lanes, t), steps.fraction);
-        const auto carry = hn::Not(hn::Lt(fraction, divisor.h));
-        fraction = hn::IfThenElse(carry, hn::Sub(fraction, divisor.h), fraction);
-        frameOf = hn::IfThenElse(carry, hn::Add(frameOf, one), frameOf);
-
+    const auto width = static_cast<int32_t>(hn::Lanes(tag));
+    for (int32_t v = 0; v < vectors; ++v, left += width, right += width) {
         // Indexes past the last frame fold back by one sound length.
-        Lanes index = hn::Mul(frameOf, channels);
-        index = hn::IfThenElse(hn::Gt(index, span), hn::Sub(index, span), index);
-        const Lanes here = PairsAt(view.base, index);
-        const Lanes next = nextFrameLead == 0 ? here : PairsAt(view.base, hn::Add(index, hn::Set(lanes, nextFrameLead)));
+        const auto index = hn::BitCast(tag, hn::IfThenElse(hn::Gt(lanes.index, c.span), hn::Sub(lanes.index, c.span), lanes.index));
+        const Lanes here = PairsAt(c.base, index);
         Lanes u;
-        Lanes v;
-        if constexpr (kBothChannels) {
-            u = InterpolateTo(FirstOfPairs(here), FirstOfPairs(next), fraction, divisor);
-            if constexpr (kStereo)
-                v = InterpolateTo(SecondOfPairs(here), SecondOfPairs(next), fraction, divisor);
-            else
-                u = hn::ShiftRight<1>(hn::Add(u, SecondOfPairs(here)));
+        Lanes w;  // the right channel's sample when both channels are read
+        if constexpr (kReading == Reading::OnePair) {
+            u = InterpolateTo(FirstOfPairs(here), SecondOfPairs(here), lanes.fraction, c);
         } else {
-            // One channel read: both output channels carry it, shaped alike, gained apart.
-            u = InterpolateTo(FirstOfPairs(here), SecondOfPairs(next), fraction, divisor);
-            v = u;
+            const Lanes next = PairsAt(c.base, hn::Add(index, c.nextFrameLead));
+            if constexpr (kReading == Reading::TwoPairs) {
+                u = InterpolateTo(FirstOfPairs(here), SecondOfPairs(next), lanes.fraction, c);
+            } else {
+                u = InterpolateTo(FirstOfPairs(here), FirstOfPairs(next), lanes.fraction, c);
+                if constexpr (kStereo)
+                    w = InterpolateTo(SecondOfPairs(here), SecondOfPairs(next), lanes.fraction, c);
+                else
+                    u = hn::ShiftRight<1>(hn::Add(u, SecondOfPairs(here)));
+            }
         }
 
         // The envelope phases are the frame's own before its steps.
-        if (attacking) {
-            const Lanes phase = hn::BitCast(lanes, hn::Add(hn::Set(bits, static_cast<uint32_t>(attackPhase)), steps.attack));
-            const Lanes gain = EnvelopeAt(view.envelope, phase);
+        if constexpr (kAttack) {
+            const Lanes gain = EnvelopeAt(c.envelope, lanes.attack);
             u = Shape(u, gain);
-            if constexpr (kStereo && kBothChannels) v = Shape(v, gain);
-            attackPhase = static_cast<int32_t>(static_cast<uint32_t>(attackPhase) + vectorAttack);
+            if constexpr (kStereo && kReading == Reading::BothChannels) w = Shape(w, gain);
+            lanes.attack = hn::Add(lanes.attack, c.attackStep);
         }
-        if (decaying) {
-            const Lanes phase = hn::BitCast(lanes, hn::Sub(hn::Set(bits, static_cast<uint32_t>(decayPhase)), steps.decay));
-            const Lanes gain = EnvelopeAt(view.envelope, phase);
+        if constexpr (kDecay) {
+            const Lanes gain = EnvelopeAt(c.envelope, lanes.decay);
             u = Shape(u, gain);
-            if constexpr (kStereo && kBothChannels) v = Shape(v, gain);
-            decayPhase = static_cast<int32_t>(static_cast<uint32_t>(decayPhase) - vectorDecay);
+            if constexpr (kStereo && kReading == Reading::BothChannels) w = Shape(w, gain);
+            lanes.decay = hn::Sub(lanes.decay, c.decayStep);
         }
-        if constexpr (kStereo && !kBothChannels) v = u;
-        AddInto(left + frame, Scale(ampLeft, u));
-        if constexpr (kStereo) AddInto(right + frame, Scale(ampRight, v));
+        AddInto(left, Scale(c.ampLeft, u));
+        if constexpr (kStereo) AddInto(right, Scale(c.ampRight, kReading == Reading::BothChannels ? w : u));
 
-        // On to the next vector; a position that passes the mask is divided afresh.
-        const int32_t nextPosition = static_cast<int32_t>(int64_t{position} + vectorAdvance);
-        position = nextPosition & kPhaseMask;
-        if (nextPosition != position) {
-            i = position / h;
-            t = position % h;
-        } else {
-            i += vectorFrames;
-            t += vectorFraction;
-            if (t >= h) {
-                t -= h;
-                ++i;
-            }
-        }
-        remaining = WrapSub(remaining, width);
+        // On by a vector's frames, with one carry of the fraction.
+        lanes.fraction = hn::Add(lanes.fraction, c.fractionStep);
+        const auto carry = hn::Not(hn::Lt(lanes.fraction, c.h));
+        lanes.fraction = hn::IfThenElse(carry, hn::Sub(lanes.fraction, c.h), lanes.fraction);
+        lanes.index = hn::Add(lanes.index, c.indexStep);
+        lanes.index = hn::IfThenElse(hn::RebindMask(bits, carry), hn::Add(lanes.index, hn::BitCast(bits, c.channels)), lanes.index);
     }
-    g.position = position;
-    g.attackPhase = attackPhase;
-    g.decayPhase = decayPhase;
-    g.age = WrapAdd(g.age, frame - from);
-    g.remaining = remaining;
-    return frame;
+}
+
+template <bool kStereo, Reading kReading>
+void MixRunOf(bool attacking, bool decaying, const GrainConstants& c, LaneState& lanes, int32_t vectors, int32_t* left,
+              int32_t* right) {
+    if (attacking)
+        decaying ? MixRun<kStereo, kReading, true, true>(c, lanes, vectors, left, right)
+                 : MixRun<kStereo, kReading, true, false>(c, lanes, vectors, left, right);
+    else
+        decaying ? MixRun<kStereo, kReading, false, true>(c, lanes, vectors, left, right)
+                 : MixRun<kStereo, kReading, false, false>(c, lanes, vectors, left, right);
+}
+
+// How many frames from here on are alike: the position does not pass the mask, the attack
+// phase stays on its side of one turn, the count on its side of the decay length (and neither
+// wraps). At most `frames`.
+int64_t AlikeFrames(const Grain& g, int64_t frames) {
+    if (g.increment > 0) frames = std::min<int64_t>(frames, (kPhaseMask - g.position) / g.increment + 1);
+    if (g.attackPhase < kPhaseOne) {
+        if (g.attackStep > 0) frames = std::min<int64_t>(frames, (kPhaseOne - 1 - int64_t{g.attackPhase}) / g.attackStep + 1);
+        if (g.attackStep < 0) frames = std::min<int64_t>(frames, (g.attackPhase - int64_t{INT32_MIN}) / -int64_t{g.attackStep} + 1);
+    }
+    if (g.decayLength >= g.remaining)
+        frames = std::min<int64_t>(frames, g.remaining - int64_t{INT32_MIN} + 1);
+    else
+        frames = std::min<int64_t>(frames, int64_t{g.remaining} - g.decayLength);
+    return frames;
+}
+
+// The lanes of the vector starting at the grain's position: frame k of it k increments on,
+// kept as the per-frame loop keeps frame and fraction. None of them passes the mask.
+LaneState LanesAt(const Grain& g, int32_t h, int32_t channels, int32_t width) {
+    HWY_ALIGN uint32_t index[kMaxFrames];
+    HWY_ALIGN int32_t fraction[kMaxFrames];
+    HWY_ALIGN uint32_t attack[kMaxFrames];
+    HWY_ALIGN uint32_t decay[kMaxFrames];
+    const int32_t stepFrames = g.increment / h;
+    const int32_t stepFraction = g.increment % h;
+    int32_t i = g.position / h;
+    int32_t t = g.position % h;
+    for (int32_t k = 0; k < width; ++k) {
+        index[k] = static_cast<uint32_t>(i) * static_cast<uint32_t>(channels);
+        fraction[k] = t;
+        attack[k] = static_cast<uint32_t>(g.attackPhase) + static_cast<uint32_t>(k) * static_cast<uint32_t>(g.attackStep);
+        decay[k] = static_cast<uint32_t>(g.decayPhase) - static_cast<uint32_t>(k) * static_cast<uint32_t>(g.decayStep);
+        i += stepFrames;
+        t += stepFraction;
+        if (t >= h) {
+            t -= h;
+            ++i;
+        }
+    }
+    const BitsTag bits;
+    return {hn::Load(bits, index), hn::Load(LaneTag(), fraction), hn::Load(bits, attack), hn::Load(bits, decay)};
+}
+
+GrainConstants ConstantsOf(const Grain& g, const SourceView& view, Reading reading, int32_t width) {
+    const LaneTag tag;
+    const BitsTag bits;
+    const int32_t h = view.h;
+    const int64_t vectorAdvance = int64_t{width} * g.increment;
+    const int32_t lead = reading == Reading::BothChannels ? view.channels : view.channels - 1;
+    GrainConstants c;
+    c.base = view.base;
+    c.envelope = view.envelope;
+    c.channels = hn::Set(tag, view.channels);
+    c.span = hn::Set(bits, static_cast<uint32_t>(view.span));
+    c.nextFrameLead = hn::Set(tag, lead);
+    c.h = hn::Set(tag, h);
+    c.reciprocal = hn::Set(FrameTag(), 1.0 / h);
+    c.bias = hn::Set(FrameTag(), 0x1p-30);
+    c.ampLeft = hn::Set(tag, g.ampLeft);
+    c.ampRight = hn::Set(tag, g.ampRight);
+    c.indexStep = hn::Set(bits, static_cast<uint32_t>(vectorAdvance / h) * static_cast<uint32_t>(view.channels));
+    c.fractionStep = hn::Set(tag, static_cast<int32_t>(vectorAdvance % h));
+    c.attackStep = hn::Set(bits, static_cast<uint32_t>(width) * static_cast<uint32_t>(g.attackStep));
+    c.decayStep = hn::Set(bits, static_cast<uint32_t>(width) * static_cast<uint32_t>(g.decayStep));
+    return c;
+}
+
+template <bool kStereo, Reading kReading>
+int32_t MixVectors(Grain& g, const SourceView& view, int32_t from, int32_t to, int32_t* left, int32_t* right) {
+    const auto width = static_cast<int32_t>(hn::Lanes(LaneTag()));
+    const GrainConstants c = ConstantsOf(g, view, kReading, width);
+    LaneState lanes;
+    bool lanesKnown = false;
+    int32_t frame = from;
+    for (;;) {
+        const auto vectors = static_cast<int32_t>(AlikeFrames(g, to - frame) / width);
+        if (vectors == 0) return frame;
+        if (!lanesKnown) lanes = LanesAt(g, view.h, view.channels, width);
+        const bool attacking = g.attackPhase < kPhaseOne;
+        const bool decaying = g.decayLength >= g.remaining;
+        MixRunOf<kStereo, kReading>(attacking, decaying, c, lanes, vectors, left + frame, right + frame);
+
+        // The grain's own state after the run, as the per-frame loop leaves it. The position
+        // stayed within the mask up to the run's last frame and passes it at most once after;
+        // the lanes then start afresh.
+        const int32_t frames = vectors * width;
+        const int64_t position = g.position + int64_t{frames} * g.increment;
+        g.position = static_cast<int32_t>(position & kPhaseMask);
+        lanesKnown = g.position == position;
+        if (attacking) g.attackPhase = WrapAdd(g.attackPhase, Low32(int64_t{frames} * g.attackStep));
+        if (decaying) g.decayPhase = WrapSub(g.decayPhase, Low32(int64_t{frames} * g.decayStep));
+        g.remaining = WrapSub(g.remaining, frames);
+        g.age = WrapAdd(g.age, frames);
+        frame += frames;
+    }
 }
 
 }  // namespace
 
 int32_t MixWholeVectorsOn(Grain& g, const SourceView& view, bool stereo, bool bothChannels, int32_t from, int32_t to,
                           int32_t* left, int32_t* right) {
-    if (stereo)
-        return bothChannels ? MixVectors<true, true>(g, view, from, to, left, right)
-                            : MixVectors<true, false>(g, view, from, to, left, right);
-    return bothChannels ? MixVectors<false, true>(g, view, from, to, left, right)
-                        : MixVectors<false, false>(g, view, from, to, left, right);
+    const Reading reading = bothChannels ? Reading::BothChannels
+                            : view.channels == 1 ? Reading::OnePair
+                                                 : Reading::TwoPairs;
+    switch (reading) {
+    case Reading::OnePair:
+        return stereo ? MixVectors<true, Reading::OnePair>(g, view, from, to, left, right)
+                      : MixVectors<false, Reading::OnePair>(g, view, from, to, left, right);
+    case Reading::TwoPairs:
+        return stereo ? MixVectors<true, Reading::TwoPairs>(g, view, from, to, left, right)
+                      : MixVectors<false, Reading::TwoPairs>(g, view, from, to, left, right);
+    case Reading::BothChannels: break;
+    }
+    return stereo ? MixVectors<true, Reading::BothChannels>(g, view, from, to, left, right)
+                  : MixVectors<false, Reading::BothChannels>(g, view, from, to, left, right);
 }
 
 const char* TargetNameOn() { return hwy::TargetName(HWY_TARGET); }
