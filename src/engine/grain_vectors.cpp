@@ -7,9 +7,9 @@
 // in between: the position p + k x increment does not pass the 28-bit mask, the attack phase
 // a + k x attackStep stays below one turn or was over already, the count r - k stays on one
 // side of the decay length. The mix works out how many frames from the grain's state are alike
-// in this way and mixes them as a run of vectors, one frame per lane; the vector that holds a
-// change is left to the per-frame loop. Every lane does the frame's own integer steps; the only
-// change is how the interpolation divides (see InterpolateTo).
+// in this way and mixes them as a run of vectors, one frame per lane, the last one partly
+// filled; the next run starts where the state changes course. Every lane does the frame's own
+// integer steps; the only change is how the interpolation divides (see InterpolateTo).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/grain_vectors.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -27,23 +27,22 @@ namespace {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Frames per vector: one per double lane; the integer work uses 32-bit lanes of the same count.
-using FrameTag = hn::ScalableTag<double>;
-using LaneTag = hn::Rebind<int32_t, FrameTag>;
-using BitsTag = hn::Rebind<uint32_t, FrameTag>;
+// One frame per 32-bit lane; the interpolation divides in doubles, half a vector at a time.
+using LaneTag = hn::ScalableTag<int32_t>;
+using BitsTag = hn::RebindToUnsigned<LaneTag>;
 using Lanes = hn::Vec<LaneTag>;
-using Doubles = hn::Vec<FrameTag>;
+using Bits = hn::Vec<BitsTag>;
+using LaneMask = hn::Mask<LaneTag>;
 
-constexpr size_t kMaxFrames = HWY_MAX_BYTES / sizeof(double);
+constexpr size_t kMaxFrames = HWY_MAX_BYTES / sizeof(int32_t);
 
-// The first of each pair of 16-bit samples a 32-bit gather read, sign-extended.
+// The first of each pair of 16-bit samples a 32-bit gather read, sign-extended; and the second.
 HWY_INLINE Lanes FirstOfPairs(Lanes pairs) {
-    const BitsTag bits;
-    return hn::ShiftRight<16>(hn::BitCast(LaneTag(), hn::ShiftLeft<16>(hn::BitCast(bits, pairs))));
+    return hn::ShiftRight<16>(hn::BitCast(LaneTag(), hn::ShiftLeft<16>(hn::BitCast(BitsTag(), pairs))));
 }
 HWY_INLINE Lanes SecondOfPairs(Lanes pairs) { return hn::ShiftRight<16>(pairs); }
 
-// Sample pairs starting at the given sample indexes; reads two 16-bit samples at each.
+// The pairs of 16-bit samples starting at the given sample indexes.
 HWY_INLINE Lanes PairsAt(const int16_t* base, Lanes index) {
     return hn::GatherOffset(LaneTag(), reinterpret_cast<const int32_t*>(base), hn::ShiftLeft<1>(index));
 }
@@ -57,44 +56,56 @@ enum class Reading { OnePair, TwoPairs, BothChannels };
 struct GrainConstants {
     const int16_t* base;
     const int16_t* envelope;
-    Lanes channels;
-    hn::Vec<BitsTag> span;
-    Lanes nextFrameLead;     // from a frame's first sample to the pair holding the next frame's
+    Bits channels;
+    Bits span;
+    Lanes nextFrameLead;   // from a frame's first sample to the pair holding the next frame's
     Lanes h;
-    Doubles reciprocal;      // 1 / h
-    Doubles bias;            // 2^-30, signed as the dividend
+    double reciprocal;     // 1 / h
     Lanes ampLeft;
     Lanes ampRight;
-    hn::Vec<BitsTag> indexStep;     // a vector's whole frames, in samples
-    Lanes fractionStep;             // a vector's fraction
-    hn::Vec<BitsTag> attackStep;    // a vector's attack steps
-    hn::Vec<BitsTag> decayStep;
+    Bits indexStep;        // a vector's whole frames, in samples
+    Lanes fractionStep;    // a vector's fraction
+    Bits attackStep;       // a vector's attack steps
+    Bits decayStep;
 };
 
-// Each lane's own frame state: sample index of its frame (before the fold), fraction, phases.
+// Each lane's own frame: the sample index of its frame (before the fold), fraction, phases.
 struct LaneState {
-    hn::Vec<BitsTag> index;
+    Bits index;
     Lanes fraction;
-    hn::Vec<BitsTag> attack;
-    hn::Vec<BitsTag> decay;
+    Bits attack;
+    Bits decay;
 };
 
-// x + (y - x) x t / h, truncating toward zero, as the per-frame loop interpolates in 32 or 64
-// bits. The quotient (y - x) t / h is below 2^16 in size and its dividend below 2^45, exact in
-// a double. With q the quotient truncated, (y - x) t x (1/h) + 2^-30 (signed as the dividend)
-// lies within 2^-35 of the exact quotient plus 2^-30 (two roundings at 2^-53 of a number below
-// 2^17), so it is past q on the side away from zero; and it stays short of q +- 1, since a
-// quotient that is not whole is at least 1/h >= 2^-29 short of it (h <= 2^29, see
-// VectorsCanRead). Truncating it gives q exactly.
+// difference x t / h, truncated toward zero, for half a vector. The quotient is below 2^16 in
+// size and the dividend below 2^45, exact in a double. With q the quotient truncated,
+// difference x t x (1/h) + 2^-30 (signed as the dividend) lies within 2^-35 of the exact
+// quotient plus 2^-30 (two roundings at 2^-53 of a number below 2^17), so it is past q on the
+// side away from zero; and it stays short of q +- 1, since a quotient that is not whole is at
+// least 1/h >= 2^-29 short of it (h <= 2^29, see VectorsCanRead). Truncating it gives q.
+template <class D>
+HWY_INLINE hn::Vec<D> QuotientOf(D tag, hn::Vec<D> difference, hn::Vec<D> t, double reciprocal) {
+    const hn::Rebind<double, D> doubles;
+    const auto dividend = hn::Mul(hn::PromoteTo(doubles, difference), hn::PromoteTo(doubles, t));
+    const auto bias = hn::CopySign(hn::Set(doubles, 0x1p-30), dividend);
+    return hn::DemoteTo(tag, hn::MulAdd(dividend, hn::Set(doubles, reciprocal), bias));
+}
+
+// x + (y - x) x t / h, truncating toward zero, as the per-frame loop interpolates.
 HWY_INLINE Lanes InterpolateTo(Lanes x, Lanes y, Lanes t, const GrainConstants& c) {
-    const FrameTag doubles;
-    const Doubles dividend = hn::Mul(hn::PromoteTo(doubles, hn::Sub(y, x)), hn::PromoteTo(doubles, t));
-    const Doubles quotient = hn::MulAdd(dividend, c.reciprocal, hn::CopySign(c.bias, dividend));
-    return hn::Add(x, hn::DemoteTo(LaneTag(), quotient));
+    const Lanes difference = hn::Sub(y, x);
+#if HWY_TARGET == HWY_SCALAR
+    return hn::Add(x, QuotientOf(LaneTag(), difference, t, c.reciprocal));
+#else
+    const hn::Half<LaneTag> half;
+    const auto low = QuotientOf(half, hn::LowerHalf(half, difference), hn::LowerHalf(half, t), c.reciprocal);
+    const auto high = QuotientOf(half, hn::UpperHalf(half, difference), hn::UpperHalf(half, t), c.reciprocal);
+    return hn::Add(x, hn::Combine(LaneTag(), high, low));
+#endif
 }
 
 // The envelope table's entry for each phase, entry 0 below 0.
-HWY_INLINE Lanes EnvelopeAt(const int16_t* envelope, hn::Vec<BitsTag> phase) {
+HWY_INLINE Lanes EnvelopeAt(const int16_t* envelope, Bits phase) {
     const Lanes index = hn::ShiftRight<15>(hn::Max(hn::BitCast(LaneTag(), phase), hn::Zero(LaneTag())));
     return FirstOfPairs(PairsAt(envelope, index));
 }
@@ -110,80 +121,137 @@ HWY_INLINE Lanes Scale(Lanes amp, Lanes u) {
     return hn::ShiftRight<15>(hn::Add(product, roundUp));
 }
 
-// Adds a vector of contributions into the sums at `sums`; the sums wrap at 32 bits.
-HWY_INLINE void AddInto(int32_t* sums, Lanes contribution) {
-    const BitsTag bits;
-    const auto sum = hn::Add(hn::BitCast(bits, hn::LoadU(LaneTag(), sums)), hn::BitCast(bits, contribution));
-    hn::StoreU(hn::BitCast(LaneTag(), sum), LaneTag(), sums);
-}
-
-// A run of vectors whose frames are all alike: the per-frame steps of every frame, one lane
-// each. Only the lane state moves from one vector to the next.
-template <bool kStereo, Reading kReading, bool kAttack, bool kDecay>
-void MixRun(const GrainConstants& c, LaneState& lanes, int32_t vectors, int32_t* left, int32_t* right) {
+// Adds a vector of contributions into the sums at `sums`, which wrap at 32 bits. A partly filled
+// vector reads and writes only the sums of its own `count` frames, through a copy.
+template <bool kPartial>
+HWY_INLINE void AddInto(int32_t* sums, Lanes contribution, int32_t count) {
     const LaneTag tag;
     const BitsTag bits;
+    HWY_ALIGN int32_t part[kMaxFrames];
+    int32_t* at = sums;
+    if constexpr (kPartial) {
+        std::copy_n(sums, count, part);
+        at = part;
+    }
+    const Lanes before = hn::LoadU(tag, at);
+    hn::StoreU(hn::BitCast(tag, hn::Add(hn::BitCast(bits, before), hn::BitCast(bits, contribution))), tag, at);
+    if constexpr (kPartial) std::copy_n(part, count, sums);
+}
+
+// What one vector of frames reads: the sample pairs, its fraction and its envelope gains.
+struct Fetched {
+    Lanes here;
+    Lanes next;
+    Lanes fraction;
+    Lanes attackGain;
+    Lanes decayGain;
+};
+
+// The reads of one vector of alike frames, then the lanes on by a vector's frames. The
+// envelope phases are the frame's own before its steps. A partly filled vector reads its
+// unused lanes at sample 0 and entry 0.
+template <Reading kReading, bool kAttack, bool kDecay, bool kPartial>
+HWY_INLINE Fetched Fetch(const GrainConstants& c, LaneState& lanes, LaneMask inUse) {
+    const LaneTag tag;
+    const BitsTag bits;
+    Fetched f;
+    // Indexes past the last frame fold back by one sound length.
+    Lanes index = hn::BitCast(tag, hn::IfThenElse(hn::Gt(lanes.index, c.span), hn::Sub(lanes.index, c.span), lanes.index));
+    if constexpr (kPartial) index = hn::IfThenElseZero(inUse, index);
+    f.here = PairsAt(c.base, index);
+    if constexpr (kReading != Reading::OnePair) f.next = PairsAt(c.base, hn::Add(index, c.nextFrameLead));
+    f.fraction = lanes.fraction;
+    if constexpr (kAttack) {
+        const Bits phase = kPartial ? hn::IfThenElseZero(hn::RebindMask(bits, inUse), lanes.attack) : lanes.attack;
+        f.attackGain = EnvelopeAt(c.envelope, phase);
+        lanes.attack = hn::Add(lanes.attack, c.attackStep);
+    }
+    if constexpr (kDecay) {
+        const Bits phase = kPartial ? hn::IfThenElseZero(hn::RebindMask(bits, inUse), lanes.decay) : lanes.decay;
+        f.decayGain = EnvelopeAt(c.envelope, phase);
+        lanes.decay = hn::Sub(lanes.decay, c.decayStep);
+    }
+
+    // On by a vector's frames, with one carry of the fraction.
+    lanes.fraction = hn::Add(lanes.fraction, c.fractionStep);
+    const LaneMask carry = hn::Not(hn::Lt(lanes.fraction, c.h));
+    lanes.fraction = hn::IfThenElse(carry, hn::Sub(lanes.fraction, c.h), lanes.fraction);
+    lanes.index = hn::Add(lanes.index, c.indexStep);
+    lanes.index = hn::IfThenElse(hn::RebindMask(bits, carry), hn::Add(lanes.index, c.channels), lanes.index);
+    return f;
+}
+
+// The per-frame steps of one vector of alike frames on what it read, one frame per lane, added
+// into the sums.
+template <bool kStereo, Reading kReading, bool kAttack, bool kDecay, bool kPartial>
+HWY_INLINE void Finish(const GrainConstants& c, const Fetched& f, int32_t* left, int32_t* right, int32_t count) {
+    Lanes u;
+    Lanes w;  // the right channel's sample when both channels are read
+    if constexpr (kReading == Reading::OnePair) {
+        u = InterpolateTo(FirstOfPairs(f.here), SecondOfPairs(f.here), f.fraction, c);
+    } else if constexpr (kReading == Reading::TwoPairs) {
+        u = InterpolateTo(FirstOfPairs(f.here), SecondOfPairs(f.next), f.fraction, c);
+    } else {
+        u = InterpolateTo(FirstOfPairs(f.here), FirstOfPairs(f.next), f.fraction, c);
+        if constexpr (kStereo)
+            w = InterpolateTo(SecondOfPairs(f.here), SecondOfPairs(f.next), f.fraction, c);
+        else
+            u = hn::ShiftRight<1>(hn::Add(u, SecondOfPairs(f.here)));
+    }
+    constexpr bool kShapeRight = kStereo && kReading == Reading::BothChannels;
+    if constexpr (kAttack) {
+        u = Shape(u, f.attackGain);
+        if constexpr (kShapeRight) w = Shape(w, f.attackGain);
+    }
+    if constexpr (kDecay) {
+        u = Shape(u, f.decayGain);
+        if constexpr (kShapeRight) w = Shape(w, f.decayGain);
+    }
+    AddInto<kPartial>(left, Scale(c.ampLeft, u), count);
+    if constexpr (kStereo) AddInto<kPartial>(right, Scale(c.ampRight, kShapeRight ? w : u), count);
+}
+
+// Vectors whose reads are made together, see MixRun.
+constexpr int32_t kBatch = 4;
+
+// A run of `frames` alike frames: whole vectors, then one partly filled. The reads of a batch
+// of vectors are made before any of their sums is stored: on some processors a gather waits for
+// the stores before it, so that a gather after every store would run one vector at a time.
+template <bool kStereo, Reading kReading, bool kAttack, bool kDecay>
+void MixRun(const GrainConstants& c, LaneState& lanes, int32_t frames, int32_t* left, int32_t* right) {
+    const LaneTag tag;
     const auto width = static_cast<int32_t>(hn::Lanes(tag));
-    for (int32_t v = 0; v < vectors; ++v, left += width, right += width) {
-        // Indexes past the last frame fold back by one sound length.
-        const auto index = hn::BitCast(tag, hn::IfThenElse(hn::Gt(lanes.index, c.span), hn::Sub(lanes.index, c.span), lanes.index));
-        const Lanes here = PairsAt(c.base, index);
-        Lanes u;
-        Lanes w;  // the right channel's sample when both channels are read
-        if constexpr (kReading == Reading::OnePair) {
-            u = InterpolateTo(FirstOfPairs(here), SecondOfPairs(here), lanes.fraction, c);
-        } else {
-            const Lanes next = PairsAt(c.base, hn::Add(index, c.nextFrameLead));
-            if constexpr (kReading == Reading::TwoPairs) {
-                u = InterpolateTo(FirstOfPairs(here), SecondOfPairs(next), lanes.fraction, c);
-            } else {
-                u = InterpolateTo(FirstOfPairs(here), FirstOfPairs(next), lanes.fraction, c);
-                if constexpr (kStereo)
-                    w = InterpolateTo(SecondOfPairs(here), SecondOfPairs(next), lanes.fraction, c);
-                else
-                    u = hn::ShiftRight<1>(hn::Add(u, SecondOfPairs(here)));
-            }
-        }
-
-        // The envelope phases are the frame's own before its steps.
-        if constexpr (kAttack) {
-            const Lanes gain = EnvelopeAt(c.envelope, lanes.attack);
-            u = Shape(u, gain);
-            if constexpr (kStereo && kReading == Reading::BothChannels) w = Shape(w, gain);
-            lanes.attack = hn::Add(lanes.attack, c.attackStep);
-        }
-        if constexpr (kDecay) {
-            const Lanes gain = EnvelopeAt(c.envelope, lanes.decay);
-            u = Shape(u, gain);
-            if constexpr (kStereo && kReading == Reading::BothChannels) w = Shape(w, gain);
-            lanes.decay = hn::Sub(lanes.decay, c.decayStep);
-        }
-        AddInto(left, Scale(c.ampLeft, u));
-        if constexpr (kStereo) AddInto(right, Scale(c.ampRight, kReading == Reading::BothChannels ? w : u));
-
-        // On by a vector's frames, with one carry of the fraction.
-        lanes.fraction = hn::Add(lanes.fraction, c.fractionStep);
-        const auto carry = hn::Not(hn::Lt(lanes.fraction, c.h));
-        lanes.fraction = hn::IfThenElse(carry, hn::Sub(lanes.fraction, c.h), lanes.fraction);
-        lanes.index = hn::Add(lanes.index, c.indexStep);
-        lanes.index = hn::IfThenElse(hn::RebindMask(bits, carry), hn::Add(lanes.index, hn::BitCast(bits, c.channels)), lanes.index);
+    const LaneMask all = hn::FirstN(tag, width);
+    for (; frames >= kBatch * width; frames -= kBatch * width, left += kBatch * width, right += kBatch * width) {
+        Fetched f[kBatch];
+        for (int32_t k = 0; k < kBatch; ++k) f[k] = Fetch<kReading, kAttack, kDecay, false>(c, lanes, all);
+        for (int32_t k = 0; k < kBatch; ++k)
+            Finish<kStereo, kReading, kAttack, kDecay, false>(c, f[k], left + k * width, right + k * width, width);
+    }
+    for (; frames >= width; frames -= width, left += width, right += width)
+        Finish<kStereo, kReading, kAttack, kDecay, false>(c, Fetch<kReading, kAttack, kDecay, false>(c, lanes, all), left,
+                                                          right, width);
+    if (frames > 0) {
+        const LaneMask inUse = hn::FirstN(tag, static_cast<size_t>(frames));
+        Finish<kStereo, kReading, kAttack, kDecay, true>(c, Fetch<kReading, kAttack, kDecay, true>(c, lanes, inUse), left,
+                                                         right, frames);
     }
 }
 
 template <bool kStereo, Reading kReading>
-void MixRunOf(bool attacking, bool decaying, const GrainConstants& c, LaneState& lanes, int32_t vectors, int32_t* left,
+void MixRunOf(bool attacking, bool decaying, const GrainConstants& c, LaneState& lanes, int32_t frames, int32_t* left,
               int32_t* right) {
     if (attacking)
-        decaying ? MixRun<kStereo, kReading, true, true>(c, lanes, vectors, left, right)
-                 : MixRun<kStereo, kReading, true, false>(c, lanes, vectors, left, right);
+        decaying ? MixRun<kStereo, kReading, true, true>(c, lanes, frames, left, right)
+                 : MixRun<kStereo, kReading, true, false>(c, lanes, frames, left, right);
     else
-        decaying ? MixRun<kStereo, kReading, false, true>(c, lanes, vectors, left, right)
-                 : MixRun<kStereo, kReading, false, false>(c, lanes, vectors, left, right);
+        decaying ? MixRun<kStereo, kReading, false, true>(c, lanes, frames, left, right)
+                 : MixRun<kStereo, kReading, false, false>(c, lanes, frames, left, right);
 }
 
-// How many frames from here on are alike: the position does not pass the mask, the attack
-// phase stays on its side of one turn, the count on its side of the decay length (and neither
-// wraps). At most `frames`.
+// How many frames from here on are alike (at least 1): the position does not pass the mask, the
+// attack phase stays on its side of one turn, the count on its side of the decay length (and
+// neither wraps). At most `frames`.
 int64_t AlikeFrames(const Grain& g, int64_t frames) {
     if (g.increment > 0) frames = std::min<int64_t>(frames, (kPhaseMask - g.position) / g.increment + 1);
     if (g.attackPhase < kPhaseOne) {
@@ -197,23 +265,24 @@ int64_t AlikeFrames(const Grain& g, int64_t frames) {
     return frames;
 }
 
-// The lanes of the vector starting at the grain's position: frame k of it k increments on,
-// kept as the per-frame loop keeps frame and fraction. None of them passes the mask.
-LaneState LanesAt(const Grain& g, int32_t h, int32_t channels, int32_t width) {
+// The lanes of the vector starting at the grain's position: frame k of it k increments on, its
+// frame and fraction kept as the per-frame loop keeps them. Lanes past the mask are not read.
+LaneState LanesAt(const Grain& g, int32_t h, int32_t channels) {
+    const auto width = static_cast<int32_t>(hn::Lanes(LaneTag()));
     HWY_ALIGN uint32_t index[kMaxFrames];
     HWY_ALIGN int32_t fraction[kMaxFrames];
     HWY_ALIGN uint32_t attack[kMaxFrames];
     HWY_ALIGN uint32_t decay[kMaxFrames];
     const int32_t stepFrames = g.increment / h;
     const int32_t stepFraction = g.increment % h;
-    int32_t i = g.position / h;
+    uint32_t i = static_cast<uint32_t>(g.position / h);
     int32_t t = g.position % h;
     for (int32_t k = 0; k < width; ++k) {
-        index[k] = static_cast<uint32_t>(i) * static_cast<uint32_t>(channels);
+        index[k] = i * static_cast<uint32_t>(channels);
         fraction[k] = t;
         attack[k] = static_cast<uint32_t>(g.attackPhase) + static_cast<uint32_t>(k) * static_cast<uint32_t>(g.attackStep);
         decay[k] = static_cast<uint32_t>(g.decayPhase) - static_cast<uint32_t>(k) * static_cast<uint32_t>(g.decayStep);
-        i += stepFrames;
+        i += static_cast<uint32_t>(stepFrames);
         t += stepFraction;
         if (t >= h) {
             t -= h;
@@ -224,52 +293,50 @@ LaneState LanesAt(const Grain& g, int32_t h, int32_t channels, int32_t width) {
     return {hn::Load(bits, index), hn::Load(LaneTag(), fraction), hn::Load(bits, attack), hn::Load(bits, decay)};
 }
 
-GrainConstants ConstantsOf(const Grain& g, const SourceView& view, Reading reading, int32_t width) {
+GrainConstants ConstantsOf(const Grain& g, const SourceView& view, Reading reading) {
     const LaneTag tag;
     const BitsTag bits;
+    const auto width = static_cast<uint32_t>(hn::Lanes(tag));
     const int32_t h = view.h;
     const int64_t vectorAdvance = int64_t{width} * g.increment;
     const int32_t lead = reading == Reading::BothChannels ? view.channels : view.channels - 1;
     GrainConstants c;
     c.base = view.base;
     c.envelope = view.envelope;
-    c.channels = hn::Set(tag, view.channels);
+    c.channels = hn::Set(bits, static_cast<uint32_t>(view.channels));
     c.span = hn::Set(bits, static_cast<uint32_t>(view.span));
     c.nextFrameLead = hn::Set(tag, lead);
     c.h = hn::Set(tag, h);
-    c.reciprocal = hn::Set(FrameTag(), 1.0 / h);
-    c.bias = hn::Set(FrameTag(), 0x1p-30);
+    c.reciprocal = 1.0 / h;
     c.ampLeft = hn::Set(tag, g.ampLeft);
     c.ampRight = hn::Set(tag, g.ampRight);
     c.indexStep = hn::Set(bits, static_cast<uint32_t>(vectorAdvance / h) * static_cast<uint32_t>(view.channels));
     c.fractionStep = hn::Set(tag, static_cast<int32_t>(vectorAdvance % h));
-    c.attackStep = hn::Set(bits, static_cast<uint32_t>(width) * static_cast<uint32_t>(g.attackStep));
-    c.decayStep = hn::Set(bits, static_cast<uint32_t>(width) * static_cast<uint32_t>(g.decayStep));
+    c.attackStep = hn::Set(bits, width * static_cast<uint32_t>(g.attackStep));
+    c.decayStep = hn::Set(bits, width * static_cast<uint32_t>(g.decayStep));
     return c;
 }
 
 template <bool kStereo, Reading kReading>
-int32_t MixVectors(Grain& g, const SourceView& view, int32_t from, int32_t to, int32_t* left, int32_t* right) {
+void MixVectors(Grain& g, const SourceView& view, int32_t from, int32_t to, int32_t* left, int32_t* right) {
     const auto width = static_cast<int32_t>(hn::Lanes(LaneTag()));
-    const GrainConstants c = ConstantsOf(g, view, kReading, width);
+    const GrainConstants c = ConstantsOf(g, view, kReading);
     LaneState lanes;
     bool lanesKnown = false;
-    int32_t frame = from;
-    for (;;) {
-        const auto vectors = static_cast<int32_t>(AlikeFrames(g, to - frame) / width);
-        if (vectors == 0) return frame;
-        if (!lanesKnown) lanes = LanesAt(g, view.h, view.channels, width);
+    for (int32_t frame = from; frame < to;) {
+        const auto frames = static_cast<int32_t>(AlikeFrames(g, to - frame));
+        if (!lanesKnown) lanes = LanesAt(g, view.h, view.channels);
         const bool attacking = g.attackPhase < kPhaseOne;
         const bool decaying = g.decayLength >= g.remaining;
-        MixRunOf<kStereo, kReading>(attacking, decaying, c, lanes, vectors, left + frame, right + frame);
+        MixRunOf<kStereo, kReading>(attacking, decaying, c, lanes, frames, left + frame, right + frame);
 
         // The grain's own state after the run, as the per-frame loop leaves it. The position
-        // stayed within the mask up to the run's last frame and passes it at most once after;
-        // the lanes then start afresh.
-        const int32_t frames = vectors * width;
+        // stayed within the mask up to the run's last frame and passes it at most once after.
+        // The lanes go on into the next run unless the position wrapped or the last vector was
+        // partly filled.
         const int64_t position = g.position + int64_t{frames} * g.increment;
         g.position = static_cast<int32_t>(position & kPhaseMask);
-        lanesKnown = g.position == position;
+        lanesKnown = g.position == position && frames % width == 0;
         if (attacking) g.attackPhase = WrapAdd(g.attackPhase, Low32(int64_t{frames} * g.attackStep));
         if (decaying) g.decayPhase = WrapSub(g.decayPhase, Low32(int64_t{frames} * g.decayStep));
         g.remaining = WrapSub(g.remaining, frames);
@@ -280,8 +347,8 @@ int32_t MixVectors(Grain& g, const SourceView& view, int32_t from, int32_t to, i
 
 }  // namespace
 
-int32_t MixWholeVectorsOn(Grain& g, const SourceView& view, bool stereo, bool bothChannels, int32_t from, int32_t to,
-                          int32_t* left, int32_t* right) {
+void MixGrainInVectorsOn(Grain& g, const SourceView& view, bool stereo, bool bothChannels, int32_t from, int32_t to,
+                         int32_t* left, int32_t* right) {
     const Reading reading = bothChannels ? Reading::BothChannels
                             : view.channels == 1 ? Reading::OnePair
                                                  : Reading::TwoPairs;
@@ -307,7 +374,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace morsello {
 
-HWY_EXPORT(MixWholeVectorsOn);
+HWY_EXPORT(MixGrainInVectorsOn);
 HWY_EXPORT(TargetNameOn);
 
 bool VectorsCanRead(int64_t span, int32_t channels, int32_t h, int32_t channelSelect) {
@@ -318,9 +385,9 @@ bool VectorsCanRead(int64_t span, int32_t channels, int32_t h, int32_t channelSe
     return highestIndex < (int64_t{1} << 30);
 }
 
-int32_t MixWholeVectors(Grain& g, const SourceView& view, bool stereo, bool bothChannels, int32_t from, int32_t to,
-                        int32_t* left, int32_t* right) {
-    return HWY_DYNAMIC_DISPATCH(MixWholeVectorsOn)(g, view, stereo, bothChannels, from, to, left, right);
+void MixGrainInVectors(Grain& g, const SourceView& view, bool stereo, bool bothChannels, int32_t from, int32_t to,
+                       int32_t* left, int32_t* right) {
+    HWY_DYNAMIC_DISPATCH(MixGrainInVectorsOn)(g, view, stereo, bothChannels, from, to, left, right);
 }
 
 std::vector<int64_t> VectorTargets() {

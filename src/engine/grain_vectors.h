@@ -24,12 +24,10 @@ inline bool VectorsCanMix(const Grain& g, bool stereo) {
     return small(g.ampLeft) && (!stereo || small(g.ampRight));
 }
 
-// Mixes g's frames from `from` on in whole vectors while every frame of the next vector is alike:
-// the position does not wrap within it, and the attack and the decay are each on or off for all
-// of it. Returns the first frame not mixed, which is `to`, less than a vector before `to`, or the
-// start of a vector the per-frame loop must take. g holds the grain's state at that frame.
-int32_t MixWholeVectors(Grain& g, const SourceView& view, bool stereo, bool bothChannels, int32_t from, int32_t to,
-                        int32_t* left, int32_t* right);
+// Mixes the frames [from, to) of g, a grain the vector mix can take, into the sums, leaving g as
+// the per-frame loop would.
+void MixGrainInVectors(Grain& g, const SourceView& view, bool stereo, bool bothChannels, int32_t from, int32_t to,
+                       int32_t* left, int32_t* right);
 
 // The instruction sets the vector mix was built for that this processor runs, best first, and
 // the one in use. For tests, which mix with each in turn, and for the render statistics.

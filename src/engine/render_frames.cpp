@@ -162,20 +162,6 @@ void MixGrain(Grain& g, const SourceView& sharedView, int32_t from, int32_t to, 
     g.remaining = remaining;
 }
 
-// The vector mix takes the runs of frames that are alike; the per-frame loop takes the frames
-// between them (a wrap of the position, the end of the attack, the start of the decay) and the
-// last few of the span.
-template <bool kStereo, bool kBothChannels, bool kNarrow>
-void MixGrainInVectors(Grain& g, const SourceView& view, int32_t from, int32_t to, int32_t* left, int32_t* right) {
-    constexpr int32_t kFramesPerLoopRun = 8;  // a vector of the widest kind
-    for (int32_t frame = from; frame < to;) {
-        frame = MixWholeVectors(g, view, kStereo, kBothChannels, frame, to, left, right);
-        const int32_t end = std::min(to, frame + kFramesPerLoopRun);
-        MixGrain<kStereo, kBothChannels, kNarrow, false>(g, view, frame, end, left, right);
-        frame = end;
-    }
-}
-
 // The grains of one buffer, as every thread of the mix reads them: the spans in chunks of about
 // equal grain-frames, chunk c ending before span chunkEnds[c], taken in turn from nextChunk.
 struct GrainMix {
@@ -201,11 +187,13 @@ void MixShareOfGrains(const void* context, MixShare& share) {
         const int32_t c = mix.nextChunk->fetch_add(1, std::memory_order_relaxed);
         if (c >= mix.chunkCount) return;
         for (int32_t k = c == 0 ? 0 : mix.chunkEnds[c - 1]; k < mix.chunkEnds[c]; ++k) {
+            // Grains without glissando take the vector mix where it can read them; the per-frame
+            // loop takes gliding grains and the rare grain or sound outside the vectors' ranges.
             const GrainSpan& s = mix.spans[k];
             if (!AdvancesByWholeIncrements(*s.grain))
                 MixGrain<kStereo, kBothChannels, kNarrow, true>(*s.grain, mix.view, s.from, s.to, left, right);
             else if (mix.view.vectorFriendly && VectorsCanMix(*s.grain, kStereo))
-                MixGrainInVectors<kStereo, kBothChannels, kNarrow>(*s.grain, mix.view, s.from, s.to, left, right);
+                MixGrainInVectors(*s.grain, mix.view, kStereo, kBothChannels, s.from, s.to, left, right);
             else
                 MixGrain<kStereo, kBothChannels, kNarrow, false>(*s.grain, mix.view, s.from, s.to, left, right);
         }
