@@ -15,6 +15,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "engine/mix_lanes-inl.h"
+
 #include <algorithm>
 
 #include "engine/fixed_point.h"
@@ -26,6 +28,7 @@ namespace HWY_NAMESPACE {
 namespace {
 
 namespace hn = hwy::HWY_NAMESPACE;
+using namespace mix_lanes;
 
 // One frame per 32-bit lane; the interpolation divides in doubles, half a vector at a time.
 using LaneTag = hn::ScalableTag<int32_t>;
@@ -35,22 +38,6 @@ using Bits = hn::Vec<BitsTag>;
 using LaneMask = hn::Mask<LaneTag>;
 
 constexpr size_t kMaxFrames = HWY_MAX_BYTES / sizeof(int32_t);
-
-// The first of each pair of 16-bit samples a 32-bit gather read, sign-extended; and the second.
-HWY_INLINE Lanes FirstOfPairs(Lanes pairs) {
-    return hn::ShiftRight<16>(hn::BitCast(LaneTag(), hn::ShiftLeft<16>(hn::BitCast(BitsTag(), pairs))));
-}
-HWY_INLINE Lanes SecondOfPairs(Lanes pairs) { return hn::ShiftRight<16>(pairs); }
-
-// The pairs of 16-bit samples starting at the given sample indexes.
-HWY_INLINE Lanes PairsAt(const int16_t* base, Lanes index) {
-    return hn::GatherOffset(LaneTag(), reinterpret_cast<const int32_t*>(base), hn::ShiftLeft<1>(index));
-}
-
-// How the samples of a frame are read: one channel of a one-channel source (the pair at the
-// frame holds the next frame's sample too), one channel of a wider source (a second pair, one
-// frame on), or the first two channels (the pair at the frame and the pair one frame on).
-enum class Reading { OnePair, TwoPairs, BothChannels };
 
 // What every vector of one grain uses, fixed for the grain.
 struct GrainConstants {
@@ -76,50 +63,6 @@ struct LaneState {
     Bits attack;
     Bits decay;
 };
-
-// difference x t / h, truncated toward zero, for half a vector. The quotient is below 2^16 in
-// size and the dividend below 2^45, exact in a double. With q the quotient truncated,
-// difference x t x (1/h) + 2^-30 (signed as the dividend) lies within 2^-35 of the exact
-// quotient plus 2^-30 (two roundings at 2^-53 of a number below 2^17), so it is past q on the
-// side away from zero; and it stays short of q +- 1, since a quotient that is not whole is at
-// least 1/h >= 2^-29 short of it (h <= 2^29, see VectorsCanRead). Truncating it gives q.
-template <class D>
-HWY_INLINE hn::Vec<D> QuotientOf(D tag, hn::Vec<D> difference, hn::Vec<D> t, double reciprocal) {
-    const hn::Rebind<double, D> doubles;
-    const auto dividend = hn::Mul(hn::PromoteTo(doubles, difference), hn::PromoteTo(doubles, t));
-    const auto bias = hn::CopySign(hn::Set(doubles, 0x1p-30), dividend);
-    return hn::DemoteTo(tag, hn::MulAdd(dividend, hn::Set(doubles, reciprocal), bias));
-}
-
-// x + (y - x) x t / h, truncating toward zero, as the per-frame loop interpolates.
-HWY_INLINE Lanes InterpolateTo(Lanes x, Lanes y, Lanes t, const GrainConstants& c) {
-    const Lanes difference = hn::Sub(y, x);
-#if HWY_TARGET == HWY_SCALAR
-    return hn::Add(x, QuotientOf(LaneTag(), difference, t, c.reciprocal));
-#else
-    const hn::Half<LaneTag> half;
-    const auto low = QuotientOf(half, hn::LowerHalf(half, difference), hn::LowerHalf(half, t), c.reciprocal);
-    const auto high = QuotientOf(half, hn::UpperHalf(half, difference), hn::UpperHalf(half, t), c.reciprocal);
-    return hn::Add(x, hn::Combine(LaneTag(), high, low));
-#endif
-}
-
-// The envelope table's entry for each phase, entry 0 below 0.
-HWY_INLINE Lanes EnvelopeAt(const int16_t* envelope, Bits phase) {
-    const Lanes index = hn::ShiftRight<15>(hn::Max(hn::BitCast(LaneTag(), phase), hn::Zero(LaneTag())));
-    return FirstOfPairs(PairsAt(envelope, index));
-}
-
-// (u x gain) >> 15, as the per-frame loop applies an envelope: |u| <= 2^15 and |gain| <= 2^15,
-// so the product fits in 32 bits.
-HWY_INLINE Lanes Shape(Lanes u, Lanes gain) { return hn::ShiftRight<15>(hn::Mul(u, gain)); }
-
-// amp x u / 32768 truncated toward zero; |amp| < 2^16 (VectorsCanMix), so the product fits.
-HWY_INLINE Lanes Scale(Lanes amp, Lanes u) {
-    const Lanes product = hn::Mul(amp, u);
-    const Lanes roundUp = hn::And(hn::ShiftRight<31>(product), hn::Set(LaneTag(), 32767));
-    return hn::ShiftRight<15>(hn::Add(product, roundUp));
-}
 
 // Adds a vector of contributions into the sums at `sums`, which wrap at 32 bits. A partly filled
 // vector reads and writes only the sums of its own `count` frames, through a copy.
@@ -158,17 +101,17 @@ HWY_INLINE Fetched Fetch(const GrainConstants& c, LaneState& lanes, LaneMask inU
     // Indexes past the last frame fold back by one sound length.
     Lanes index = hn::BitCast(tag, hn::IfThenElse(hn::Gt(lanes.index, c.span), hn::Sub(lanes.index, c.span), lanes.index));
     if constexpr (kPartial) index = hn::IfThenElseZero(inUse, index);
-    f.here = PairsAt(c.base, index);
-    if constexpr (kReading != Reading::OnePair) f.next = PairsAt(c.base, hn::Add(index, c.nextFrameLead));
+    f.here = PairsAt(tag, c.base, index);
+    if constexpr (kReading != Reading::OnePair) f.next = PairsAt(tag, c.base, hn::Add(index, c.nextFrameLead));
     f.fraction = lanes.fraction;
     if constexpr (kAttack) {
         const Bits phase = kPartial ? hn::IfThenElseZero(hn::RebindMask(bits, inUse), lanes.attack) : lanes.attack;
-        f.attackGain = EnvelopeAt(c.envelope, phase);
+        f.attackGain = EnvelopeAt(tag, c.envelope, hn::BitCast(tag, phase));
         lanes.attack = hn::Add(lanes.attack, c.attackStep);
     }
     if constexpr (kDecay) {
         const Bits phase = kPartial ? hn::IfThenElseZero(hn::RebindMask(bits, inUse), lanes.decay) : lanes.decay;
-        f.decayGain = EnvelopeAt(c.envelope, phase);
+        f.decayGain = EnvelopeAt(tag, c.envelope, hn::BitCast(tag, phase));
         lanes.decay = hn::Sub(lanes.decay, c.decayStep);
     }
 
@@ -185,16 +128,17 @@ HWY_INLINE Fetched Fetch(const GrainConstants& c, LaneState& lanes, LaneMask inU
 // into the sums.
 template <bool kStereo, Reading kReading, bool kAttack, bool kDecay, bool kPartial>
 HWY_INLINE void Finish(const GrainConstants& c, const Fetched& f, int32_t* left, int32_t* right, int32_t count) {
+    const LaneTag tag;
     Lanes u;
     Lanes w;  // the right channel's sample when both channels are read
     if constexpr (kReading == Reading::OnePair) {
-        u = InterpolateTo(FirstOfPairs(f.here), SecondOfPairs(f.here), f.fraction, c);
+        u = InterpolateTo(tag, FirstOfPairs(tag, f.here), SecondOfPairs(f.here), f.fraction, c.reciprocal);
     } else if constexpr (kReading == Reading::TwoPairs) {
-        u = InterpolateTo(FirstOfPairs(f.here), SecondOfPairs(f.next), f.fraction, c);
+        u = InterpolateTo(tag, FirstOfPairs(tag, f.here), SecondOfPairs(f.next), f.fraction, c.reciprocal);
     } else {
-        u = InterpolateTo(FirstOfPairs(f.here), FirstOfPairs(f.next), f.fraction, c);
+        u = InterpolateTo(tag, FirstOfPairs(tag, f.here), FirstOfPairs(tag, f.next), f.fraction, c.reciprocal);
         if constexpr (kStereo)
-            w = InterpolateTo(SecondOfPairs(f.here), SecondOfPairs(f.next), f.fraction, c);
+            w = InterpolateTo(tag, SecondOfPairs(f.here), SecondOfPairs(f.next), f.fraction, c.reciprocal);
         else
             u = hn::ShiftRight<1>(hn::Add(u, SecondOfPairs(f.here)));
     }
@@ -207,8 +151,8 @@ HWY_INLINE void Finish(const GrainConstants& c, const Fetched& f, int32_t* left,
         u = Shape(u, f.decayGain);
         if constexpr (kShapeRight) w = Shape(w, f.decayGain);
     }
-    AddInto<kPartial>(left, Scale(c.ampLeft, u), count);
-    if constexpr (kStereo) AddInto<kPartial>(right, Scale(c.ampRight, kShapeRight ? w : u), count);
+    AddInto<kPartial>(left, Scale(tag, c.ampLeft, u), count);
+    if constexpr (kStereo) AddInto<kPartial>(right, Scale(tag, c.ampRight, kShapeRight ? w : u), count);
 }
 
 // Vectors whose reads are made together, see MixRun.
@@ -349,10 +293,7 @@ void MixVectors(Grain& g, const SourceView& view, int32_t from, int32_t to, int3
 
 void MixGrainInVectorsOn(Grain& g, const SourceView& view, bool stereo, bool bothChannels, int32_t from, int32_t to,
                          int32_t* left, int32_t* right) {
-    const Reading reading = bothChannels ? Reading::BothChannels
-                            : view.channels == 1 ? Reading::OnePair
-                                                 : Reading::TwoPairs;
-    switch (reading) {
+    switch (ReadingOf(view, bothChannels)) {
     case Reading::OnePair:
         return stereo ? MixVectors<true, Reading::OnePair>(g, view, from, to, left, right)
                       : MixVectors<false, Reading::OnePair>(g, view, from, to, left, right);

@@ -1,12 +1,15 @@
-// The mix of a grain without glissando, several frames per vector, on the widest vectors the
-// processor offers (chosen when the program first mixes).
+// The vector mixes: a grain without glissando several frames per vector, grains with glissando
+// several grains per vector, on the widest vectors the processor offers (chosen when the program
+// first mixes).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/fixed_point.h"
 #include "engine/grain_pool.h"
+#include "engine/render_scratch.h"
 #include "engine/source_view.h"
 
 namespace morsello {
@@ -28,6 +31,19 @@ inline bool VectorsCanMix(const Grain& g, bool stereo) {
 // the per-frame loop would.
 void MixGrainInVectors(Grain& g, const SourceView& view, bool stereo, bool bothChannels, int32_t from, int32_t to,
                        int32_t* left, int32_t* right);
+
+// Whether the gliding mix can take this grain with glissando: its position is within the 28-bit
+// phase, where the per-frame loop keeps it, and its gains are small enough (as above).
+inline bool VectorsCanGlide(const Grain& g, bool stereo) {
+    return g.position >= 0 && g.position <= kPhaseMask && VectorsCanMix(g, stereo);
+}
+
+// Mixes up to GlidingGrainsPerVector() grains the gliding mix can take, side by side, each over
+// its own span, leaving them as the per-frame loop would.
+void MixGlidingGrains(const GrainSpan* spans, int32_t count, const SourceView& view, bool stereo, bool bothChannels,
+                      int32_t* left, int32_t* right);
+int32_t GlidingGrainsPerVector();  // at most kMaxGlidingGrains
+constexpr int32_t kMaxGlidingGrains = 8;
 
 // The instruction sets the vector mix was built for that this processor runs, best first, and
 // the one in use. For tests, which mix with each in turn, and for the render statistics.

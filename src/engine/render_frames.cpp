@@ -174,6 +174,35 @@ struct GrainMix {
     bool stereo;
 };
 
+// Gliding grains waiting to be mixed side by side, as many as a vector holds.
+struct GlidingBatch {
+    GrainSpan spans[kMaxGlidingGrains];
+    int32_t count = 0;
+    int32_t capacity = std::min(GlidingGrainsPerVector(), kMaxGlidingGrains);
+};
+
+// Mixes one grain over its span. Grains without glissando take the frame-wise vector mix and
+// gliding grains the grain-wise one where they can read them; the per-frame loop takes the rare
+// grain or sound outside the vectors' ranges.
+template <bool kStereo, bool kBothChannels, bool kNarrow>
+void MixSpan(const GrainSpan& s, const SourceView& view, GlidingBatch& gliding, int32_t* left, int32_t* right) {
+    Grain& g = *s.grain;
+    if (AdvancesByWholeIncrements(g)) {
+        if (view.vectorFriendly && VectorsCanMix(g, kStereo))
+            MixGrainInVectors(g, view, kStereo, kBothChannels, s.from, s.to, left, right);
+        else
+            MixGrain<kStereo, kBothChannels, kNarrow, false>(g, view, s.from, s.to, left, right);
+    } else if (view.vectorFriendly && VectorsCanGlide(g, kStereo)) {
+        gliding.spans[gliding.count++] = s;
+        if (gliding.count == gliding.capacity) {
+            MixGlidingGrains(gliding.spans, gliding.count, view, kStereo, kBothChannels, left, right);
+            gliding.count = 0;
+        }
+    } else {
+        MixGrain<kStereo, kBothChannels, kNarrow, true>(g, view, s.from, s.to, left, right);
+    }
+}
+
 // Mixes chunks into the share's own zeroed sums until none is left. Which thread takes which
 // chunk depends on timing; the wrapped sums do not.
 template <bool kStereo, bool kBothChannels, bool kNarrow>
@@ -183,21 +212,14 @@ void MixShareOfGrains(const void* context, MixShare& share) {
     int32_t* right = share.right.data();
     std::fill(left, left + mix.frames, 0);
     if constexpr (kStereo) std::fill(right, right + mix.frames, 0);
+    GlidingBatch gliding;
     for (;;) {
         const int32_t c = mix.nextChunk->fetch_add(1, std::memory_order_relaxed);
-        if (c >= mix.chunkCount) return;
-        for (int32_t k = c == 0 ? 0 : mix.chunkEnds[c - 1]; k < mix.chunkEnds[c]; ++k) {
-            // Grains without glissando take the vector mix where it can read them; the per-frame
-            // loop takes gliding grains and the rare grain or sound outside the vectors' ranges.
-            const GrainSpan& s = mix.spans[k];
-            if (!AdvancesByWholeIncrements(*s.grain))
-                MixGrain<kStereo, kBothChannels, kNarrow, true>(*s.grain, mix.view, s.from, s.to, left, right);
-            else if (mix.view.vectorFriendly && VectorsCanMix(*s.grain, kStereo))
-                MixGrainInVectors(*s.grain, mix.view, kStereo, kBothChannels, s.from, s.to, left, right);
-            else
-                MixGrain<kStereo, kBothChannels, kNarrow, false>(*s.grain, mix.view, s.from, s.to, left, right);
-        }
+        if (c >= mix.chunkCount) break;
+        for (int32_t k = c == 0 ? 0 : mix.chunkEnds[c - 1]; k < mix.chunkEnds[c]; ++k)
+            MixSpan<kStereo, kBothChannels, kNarrow>(mix.spans[k], mix.view, gliding, left, right);
     }
+    if (gliding.count > 0) MixGlidingGrains(gliding.spans, gliding.count, mix.view, kStereo, kBothChannels, left, right);
 }
 
 // Loop wrap, forward or backward, drawing a new random loop jump.

@@ -175,7 +175,8 @@ TEST(RenderDifferential, EveryVectorInstructionSetGivesTheModelsBytes) {
 // sound of one frame (the longest phase step a sound can have, 2^28), lengths whose step
 // divides the phase evenly or not at all, and neighbours that differ by exactly the phase step
 // (2^28 / frames + channels / 2), so that every interpolation divides without remainder; each
-// channel mode, with long grains and short ones.
+// channel mode, with long grains and short ones, steady and gliding (on the shortest sounds the
+// steepest glissandi carry the advance past the int32 range).
 TEST(RenderDifferential, SoundsAtTheEndsOfTheInterpolationGiveTheModelsBytes) {
     struct Case {
         int frames;
@@ -197,6 +198,7 @@ TEST(RenderDifferential, SoundsAtTheEndsOfTheInterpolationGiveTheModelsBytes) {
             else
                 samples[k] = static_cast<int16_t>(odd ? -32768 + c.difference : -32768);
         }
+        for (const int gliss : {0, 2048, -1400}) {
         std::vector<int16_t> rendered[2];
         for (int which = 0; which < 2; ++which) {
             EngineFixture f(44100, c.stereo);
@@ -208,6 +210,7 @@ TEST(RenderDifferential, SoundsAtTheEndsOfTheInterpolationGiveTheModelsBytes) {
             in.engine.source.channelSelect = c.select;
             f.Set(ParamId::GrainFreq, 14000);
             f.Set(ParamId::GrainPitchRnd, 0);
+            f.Set(ParamId::Gliss, gliss);
             const Renderer render = which == 0 ? testing::ReferenceRenderFrames : RenderFrames;
             f.Start();
             for (int buffer = 0; buffer < 12; ++buffer) {
@@ -217,8 +220,10 @@ TEST(RenderDifferential, SoundsAtTheEndsOfTheInterpolationGiveTheModelsBytes) {
                 rendered[which].insert(rendered[which].end(), out.begin(), out.end());
             }
         }
-        EXPECT_EQ(rendered[1], rendered[0]) << c.frames << " frames of " << c.channels << " channels, select " << c.select;
+        EXPECT_EQ(rendered[1], rendered[0])
+            << c.frames << " frames of " << c.channels << " channels, select " << c.select << ", Gliss " << gliss;
         EXPECT_TRUE(std::any_of(rendered[1].begin(), rendered[1].end(), [](int16_t s) { return s != 0; }));
+        }
     }
 }
 
