@@ -144,95 +144,134 @@ HWY_INLINE void AddBlockInto(int32_t* sums, Lanes block, int32_t count) {
     std::copy_n(part, count, sums);
 }
 
+// What every frame of a batch uses, fixed for the batch.
+struct SourceLanes {
+    const int16_t* base;
+    const int16_t* envelope;
+    Lanes h;
+    double reciprocal;    // 1 / h
+    Lanes channels;
+    Lanes span;
+    Lanes nextFrameLead;  // from a frame's first sample to the pair holding the next frame's
+};
+
+// One frame of a group of grains, one per lane: their contributions to the two sums (0 for the
+// lanes that do not sound on it), then the sounding grains step on.
+template <bool kStereo, Reading kReading>
+HWY_INLINE void StepGrains(GrainState& l, const GrainFields& fields, const SourceLanes& c, Lanes now, Lanes& toLeft,
+                           Lanes& toRight) {
+    const GrainTag tag;
+    const BitsTag bits;
+    const auto sounding = hn::And(hn::Not(hn::Lt(now, hn::Load(tag, fields.from))), hn::Lt(now, hn::Load(tag, fields.to)));
+
+    // Frame and fraction; indexes past the last frame fold back by one sound length.
+    Lanes frameOf;
+    Lanes fraction;
+    DivideByH(l.position, c.h, c.reciprocal, frameOf, fraction);
+    Lanes index = hn::Mul(frameOf, c.channels);
+    index = hn::IfThenElse(hn::Gt(index, c.span), hn::Sub(index, c.span), index);
+    const Lanes here = PairsAt(tag, c.base, index);
+    Lanes u;
+    Lanes w;  // the right channel's sample when both channels are read
+    if constexpr (kReading == Reading::OnePair) {
+        u = InterpolateTo(tag, FirstOfPairs(tag, here), SecondOfPairs(here), fraction, c.reciprocal);
+    } else {
+        const Lanes next = PairsAt(tag, c.base, hn::Add(index, c.nextFrameLead));
+        if constexpr (kReading == Reading::TwoPairs) {
+            u = InterpolateTo(tag, FirstOfPairs(tag, here), SecondOfPairs(next), fraction, c.reciprocal);
+        } else {
+            u = InterpolateTo(tag, FirstOfPairs(tag, here), FirstOfPairs(tag, next), fraction, c.reciprocal);
+            if constexpr (kStereo)
+                w = InterpolateTo(tag, SecondOfPairs(here), SecondOfPairs(next), fraction, c.reciprocal);
+            else
+                u = hn::ShiftRight<1>(hn::Add(u, SecondOfPairs(here)));
+        }
+    }
+
+    // Attack, then decay, on the phases from before this frame's steps; each steps after.
+    constexpr bool kShapeRight = kStereo && kReading == Reading::BothChannels;
+    const auto attacking = hn::Lt(l.attack, hn::Set(tag, kPhaseOne));
+    const Lanes attackGain = EnvelopeAt(tag, c.envelope, hn::IfThenElseZero(attacking, l.attack));
+    u = hn::IfThenElse(attacking, Shape(u, attackGain), u);
+    if constexpr (kShapeRight) w = hn::IfThenElse(attacking, Shape(w, attackGain), w);
+    const auto decaying = hn::Not(hn::Lt(hn::Load(tag, fields.decayLength), l.remaining));
+    const Lanes decayGain = EnvelopeAt(tag, c.envelope, hn::IfThenElseZero(decaying, l.decay));
+    u = hn::IfThenElse(decaying, Shape(u, decayGain), u);
+    if constexpr (kShapeRight) w = hn::IfThenElse(decaying, Shape(w, decayGain), w);
+
+    toLeft = hn::IfThenElseZero(sounding, Scale(tag, hn::Load(tag, fields.ampLeft), u));
+    if constexpr (kStereo)
+        toRight = hn::IfThenElseZero(sounding, Scale(tag, hn::Load(tag, fields.ampRight), kShapeRight ? w : u));
+
+    // The sounding grains step on; the others keep their state.
+    const auto wrapAdd = [&](Lanes a, Lanes b) { return hn::BitCast(tag, hn::Add(hn::BitCast(bits, a), hn::BitCast(bits, b))); };
+    const auto wrapSub = [&](Lanes a, Lanes b) { return hn::BitCast(tag, hn::Sub(hn::BitCast(bits, a), hn::BitCast(bits, b))); };
+    const Lanes one = hn::Set(tag, 1);
+    l.position = hn::IfThenElse(sounding, Advance(l, fields), l.position);
+    l.age = hn::IfThenElse(sounding, wrapAdd(l.age, one), l.age);
+    l.attack = hn::IfThenElse(hn::And(sounding, attacking), wrapAdd(l.attack, hn::Load(tag, fields.attackStep)), l.attack);
+    l.decay = hn::IfThenElse(hn::And(sounding, decaying), wrapSub(l.decay, hn::Load(tag, fields.decayStep)), l.decay);
+    l.remaining = hn::IfThenElse(sounding, wrapSub(l.remaining, one), l.remaining);
+}
+
+// Up to two vectors' worth of grains, frame by frame. The two groups' chains of frames are
+// independent, so the processor works on both at once.
 template <bool kStereo, Reading kReading>
 void MixGliding(const GrainSpan* spans, int32_t count, const SourceView& view, int32_t* left, int32_t* right) {
     const GrainTag tag;
     const BitsTag bits;
-    GrainFields fields;
-    GrainState l = LoadGrains(spans, count, fields);
+    const auto width = static_cast<int32_t>(hn::Lanes(tag));
+    const int32_t groups = count > width ? 2 : 1;
+    GrainFields fields[2];
+    GrainState state[2];
+    state[0] = LoadGrains(spans, std::min(count, width), fields[0]);
+    if (groups == 2) state[1] = LoadGrains(spans + width, count - width, fields[1]);
     int32_t first = spans[0].from;
     int32_t last = spans[0].to;
     for (int32_t k = 1; k < count; ++k) {
         first = std::min(first, spans[k].from);
         last = std::max(last, spans[k].to);
     }
-    const Lanes h = hn::Set(tag, view.h);
-    const double reciprocal = 1.0 / view.h;
-    const Lanes channels = hn::Set(tag, view.channels);
-    const Lanes span = hn::Set(tag, static_cast<int32_t>(view.span));
-    const Lanes nextFrameLead =
-        hn::Set(tag, kReading == Reading::BothChannels ? view.channels : view.channels - 1);
-    const Lanes one = hn::Set(tag, 1);
-    const Lanes phaseOne = hn::Set(tag, kPhaseOne);
+    SourceLanes c;
+    c.base = view.base;
+    c.envelope = view.envelope;
+    c.h = hn::Set(tag, view.h);
+    c.reciprocal = 1.0 / view.h;
+    c.channels = hn::Set(tag, view.channels);
+    c.span = hn::Set(tag, static_cast<int32_t>(view.span));
+    c.nextFrameLead = hn::Set(tag, kReading == Reading::BothChannels ? view.channels : view.channels - 1);
 
     // The frames in blocks of a vector's lanes; a block's sums are gathered in lanes and stored
     // once, because a gather here waits for the stores before it.
-    const auto width = static_cast<int32_t>(hn::Lanes(tag));
+    const auto wrapAdd = [&](Lanes a, Lanes b) { return hn::BitCast(tag, hn::Add(hn::BitCast(bits, a), hn::BitCast(bits, b))); };
     Lanes leftBlock = hn::Zero(tag);
     Lanes rightBlock = hn::Zero(tag);
     for (int32_t frame = first; frame < last; ++frame) {
         const Lanes now = hn::Set(tag, frame);
-        const Lanes laneOfFrame = hn::Set(tag, (frame - first) % width);
-        const auto sounding = hn::And(hn::Not(hn::Lt(now, hn::Load(tag, fields.from))), hn::Lt(now, hn::Load(tag, fields.to)));
-
-        // Frame and fraction; indexes past the last frame fold back by one sound length.
-        Lanes frameOf;
-        Lanes fraction;
-        DivideByH(l.position, h, reciprocal, frameOf, fraction);
-        Lanes index = hn::Mul(frameOf, channels);
-        index = hn::IfThenElse(hn::Gt(index, span), hn::Sub(index, span), index);
-        const Lanes here = PairsAt(tag, view.base, index);
-        Lanes u;
-        Lanes w;  // the right channel's sample when both channels are read
-        if constexpr (kReading == Reading::OnePair) {
-            u = InterpolateTo(tag, FirstOfPairs(tag, here), SecondOfPairs(here), fraction, reciprocal);
-        } else {
-            const Lanes next = PairsAt(tag, view.base, hn::Add(index, nextFrameLead));
-            if constexpr (kReading == Reading::TwoPairs) {
-                u = InterpolateTo(tag, FirstOfPairs(tag, here), SecondOfPairs(next), fraction, reciprocal);
-            } else {
-                u = InterpolateTo(tag, FirstOfPairs(tag, here), FirstOfPairs(tag, next), fraction, reciprocal);
-                if constexpr (kStereo)
-                    w = InterpolateTo(tag, SecondOfPairs(here), SecondOfPairs(next), fraction, reciprocal);
-                else
-                    u = hn::ShiftRight<1>(hn::Add(u, SecondOfPairs(here)));
-            }
+        Lanes toLeft;
+        Lanes toRight;
+        StepGrains<kStereo, kReading>(state[0], fields[0], c, now, toLeft, toRight);
+        if (groups == 2) {
+            Lanes moreLeft;
+            Lanes moreRight;
+            StepGrains<kStereo, kReading>(state[1], fields[1], c, now, moreLeft, moreRight);
+            toLeft = wrapAdd(toLeft, moreLeft);
+            if constexpr (kStereo) toRight = wrapAdd(toRight, moreRight);
         }
-
-        // Attack, then decay, on the phases from before this frame's steps; each steps after.
-        constexpr bool kShapeRight = kStereo && kReading == Reading::BothChannels;
-        const auto attacking = hn::Lt(l.attack, phaseOne);
-        const Lanes attackGain = EnvelopeAt(tag, view.envelope, hn::IfThenElseZero(attacking, l.attack));
-        u = hn::IfThenElse(attacking, Shape(u, attackGain), u);
-        if constexpr (kShapeRight) w = hn::IfThenElse(attacking, Shape(w, attackGain), w);
-        const auto decaying = hn::Not(hn::Lt(hn::Load(tag, fields.decayLength), l.remaining));
-        const Lanes decayGain = EnvelopeAt(tag, view.envelope, hn::IfThenElseZero(decaying, l.decay));
-        u = hn::IfThenElse(decaying, Shape(u, decayGain), u);
-        if constexpr (kShapeRight) w = hn::IfThenElse(decaying, Shape(w, decayGain), w);
-
-        leftBlock = WithFrameSum(leftBlock, hn::IfThenElseZero(sounding, Scale(tag, hn::Load(tag, fields.ampLeft), u)), laneOfFrame);
-        if constexpr (kStereo)
-            rightBlock = WithFrameSum(rightBlock, hn::IfThenElseZero(sounding, Scale(tag, hn::Load(tag, fields.ampRight), kShapeRight ? w : u)),
-                                      laneOfFrame);
-        const int32_t inBlock = (frame - first) % width + 1;
-        if (inBlock == width || frame + 1 == last) {
-            const int32_t blockStart = frame + 1 - inBlock;
-            AddBlockInto(left + blockStart, leftBlock, inBlock);
-            if constexpr (kStereo) AddBlockInto(right + blockStart, rightBlock, inBlock);
+        const int32_t inBlock = (frame - first) % width;
+        const Lanes laneOfFrame = hn::Set(tag, inBlock);
+        leftBlock = WithFrameSum(leftBlock, toLeft, laneOfFrame);
+        if constexpr (kStereo) rightBlock = WithFrameSum(rightBlock, toRight, laneOfFrame);
+        if (inBlock + 1 == width || frame + 1 == last) {
+            const int32_t blockStart = frame - inBlock;
+            AddBlockInto(left + blockStart, leftBlock, inBlock + 1);
+            if constexpr (kStereo) AddBlockInto(right + blockStart, rightBlock, inBlock + 1);
             leftBlock = hn::Zero(tag);
             rightBlock = hn::Zero(tag);
         }
-
-        // The sounding grains step on; the others keep their state.
-        const auto wrapAdd = [&](Lanes a, Lanes b) { return hn::BitCast(tag, hn::Add(hn::BitCast(bits, a), hn::BitCast(bits, b))); };
-        const auto wrapSub = [&](Lanes a, Lanes b) { return hn::BitCast(tag, hn::Sub(hn::BitCast(bits, a), hn::BitCast(bits, b))); };
-        l.position = hn::IfThenElse(sounding, Advance(l, fields), l.position);
-        l.age = hn::IfThenElse(sounding, wrapAdd(l.age, one), l.age);
-        l.attack = hn::IfThenElse(hn::And(sounding, attacking), wrapAdd(l.attack, hn::Load(tag, fields.attackStep)), l.attack);
-        l.decay = hn::IfThenElse(hn::And(sounding, decaying), wrapSub(l.decay, hn::Load(tag, fields.decayStep)), l.decay);
-        l.remaining = hn::IfThenElse(sounding, wrapSub(l.remaining, one), l.remaining);
     }
-    StoreGrains(l, spans, count);
+    StoreGrains(state[0], spans, std::min(count, width));
+    if (groups == 2) StoreGrains(state[1], spans + width, count - width);
 }
 
 }  // namespace
@@ -252,7 +291,7 @@ void MixGlidingGrainsOn(const GrainSpan* spans, int32_t count, const SourceView&
                   : MixGliding<false, Reading::BothChannels>(spans, count, view, left, right);
 }
 
-int32_t GlidingGrainsPerVectorOn() { return static_cast<int32_t>(hn::Lanes(GrainTag())); }
+int32_t GlidingGrainsPerBatchOn() { return 2 * static_cast<int32_t>(hn::Lanes(GrainTag())); }
 
 }  // namespace HWY_NAMESPACE
 }  // namespace morsello
@@ -262,14 +301,14 @@ HWY_AFTER_NAMESPACE();
 namespace morsello {
 
 HWY_EXPORT(MixGlidingGrainsOn);
-HWY_EXPORT(GlidingGrainsPerVectorOn);
+HWY_EXPORT(GlidingGrainsPerBatchOn);
 
 void MixGlidingGrains(const GrainSpan* spans, int32_t count, const SourceView& view, bool stereo, bool bothChannels,
                       int32_t* left, int32_t* right) {
     HWY_DYNAMIC_DISPATCH(MixGlidingGrainsOn)(spans, count, view, stereo, bothChannels, left, right);
 }
 
-int32_t GlidingGrainsPerVector() { return HWY_DYNAMIC_DISPATCH(GlidingGrainsPerVectorOn)(); }
+int32_t GlidingGrainsPerBatch() { return HWY_DYNAMIC_DISPATCH(GlidingGrainsPerBatchOn)(); }
 
 }  // namespace morsello
 #endif  // HWY_ONCE

@@ -38,12 +38,12 @@ inline bool VectorsCanGlide(const Grain& g, bool stereo) {
     return g.position >= 0 && g.position <= kPhaseMask && VectorsCanMix(g, stereo);
 }
 
-// Mixes up to GlidingGrainsPerVector() grains the gliding mix can take, side by side, each over
+// Mixes up to GlidingGrainsPerBatch() grains the gliding mix can take, side by side, each over
 // its own span, leaving them as the per-frame loop would.
 void MixGlidingGrains(const GrainSpan* spans, int32_t count, const SourceView& view, bool stereo, bool bothChannels,
                       int32_t* left, int32_t* right);
-int32_t GlidingGrainsPerVector();  // at most kMaxGlidingGrains
-constexpr int32_t kMaxGlidingGrains = 8;
+int32_t GlidingGrainsPerBatch();  // two vectors' worth, at most kMaxGlidingGrains
+constexpr int32_t kMaxGlidingGrains = 16;
 
 // The instruction sets the vector mix was built for that this processor runs, best first, and
 // the one in use. For tests, which mix with each in turn, and for the render statistics.

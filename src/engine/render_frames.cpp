@@ -174,11 +174,11 @@ struct GrainMix {
     bool stereo;
 };
 
-// Gliding grains waiting to be mixed side by side, as many as a vector holds.
+// Gliding grains waiting to be mixed side by side, as many as a batch holds.
 struct GlidingBatch {
     GrainSpan spans[kMaxGlidingGrains];
     int32_t count = 0;
-    int32_t capacity = std::min(GlidingGrainsPerVector(), kMaxGlidingGrains);
+    int32_t capacity = std::min(GlidingGrainsPerBatch(), kMaxGlidingGrains);
 };
 
 // Mixes one grain over its span. Grains without glissando take the frame-wise vector mix and
