@@ -52,8 +52,9 @@ void LoadShortSound(Instrument& instrument) {
     LoadSoundfile(instrument.engine, instrument.outputFormat, instrument.platform, path);
 }
 
-// A fresh instrument with every grain panned at random so the two channels get different gains.
-std::unique_ptr<Instrument> StartInstrument(const benchmark::State& state) {
+// A fresh instrument with every grain panned at random so the two channels get different gains,
+// and each grain's pitch gliding by "gliss" (0: none).
+std::unique_ptr<Instrument> StartInstrument(const benchmark::State& state, int32_t gliss = 0) {
     const Density density = DensityFor(state.range(0));
     auto instrument = std::make_unique<Instrument>();
     InitInstrument(*instrument);
@@ -66,6 +67,7 @@ std::unique_ptr<Instrument> StartInstrument(const benchmark::State& state) {
     SetFromSlider(instrument->params, ParamId::GrainFreq, density.grainFreq, clock);
     SetFromSlider(instrument->params, ParamId::GrainLength, density.grainLength, clock);
     SetFromSlider(instrument->params, ParamId::PanRnd, 256, clock);
+    SetFromSlider(instrument->params, ParamId::Gliss, gliss, clock);
     // The start settles every ramp on its target.
     BeginPlayback(*instrument, PlayReason::PlayControl);
     return instrument;
@@ -82,8 +84,8 @@ void WarmUp(Instrument& instrument, int16_t* out) {
     }
 }
 
-void BM_RenderBuffer(benchmark::State& state) {
-    const std::unique_ptr<Instrument> instrument = StartInstrument(state);
+void MeasureBuffers(benchmark::State& state, int32_t gliss) {
+    const std::unique_ptr<Instrument> instrument = StartInstrument(state, gliss);
     std::vector<int16_t> buffer(static_cast<size_t>(kBufferFrames) * 2);
     WarmUp(*instrument, buffer.data());
 
@@ -106,9 +108,21 @@ void BM_RenderBuffer(benchmark::State& state) {
     state.counters["grains"] = grainFrames / frames;
 }
 
+void BM_RenderBuffer(benchmark::State& state) { MeasureBuffers(state, 0); }
+
 BENCHMARK(BM_RenderBuffer)
     ->ArgNames({"grains", "threads", "stereo", "loaded"})
     ->ArgsProduct({{10, 100, 1000, 10000}, {0, 1}, {0, 1}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Grains with glissando ("gliss" 300: about a third of an octave up over each grain, spread by
+// its random part), which take the grain-wise vector mix; one thread and the workers, stereo.
+void BM_RenderGliding(benchmark::State& state) { MeasureBuffers(state, 300); }
+
+BENCHMARK(BM_RenderGliding)
+    ->ArgNames({"grains", "threads", "stereo", "loaded"})
+    ->ArgsProduct({{1000, 10000}, {0, 1}, {1}, {0, 1}})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
