@@ -171,22 +171,10 @@ HWY_INLINE void StepGrains(GrainState& l, const GrainFields& fields, const Sourc
     Lanes index = hn::Mul(frameOf, c.channels);
     index = hn::IfThenElse(hn::Gt(index, c.span), hn::Sub(index, c.span), index);
     const Lanes here = PairsAt(tag, c.base, index);
+    const Lanes next = kReading == Reading::OnePair ? here : PairsAt(tag, c.base, hn::Add(index, c.nextFrameLead));
     Lanes u;
     Lanes w;  // the right channel's sample when both channels are read
-    if constexpr (kReading == Reading::OnePair) {
-        u = InterpolateTo(tag, FirstOfPairs(tag, here), SecondOfPairs(here), fraction, c.reciprocal);
-    } else {
-        const Lanes next = PairsAt(tag, c.base, hn::Add(index, c.nextFrameLead));
-        if constexpr (kReading == Reading::TwoPairs) {
-            u = InterpolateTo(tag, FirstOfPairs(tag, here), SecondOfPairs(next), fraction, c.reciprocal);
-        } else {
-            u = InterpolateTo(tag, FirstOfPairs(tag, here), FirstOfPairs(tag, next), fraction, c.reciprocal);
-            if constexpr (kStereo)
-                w = InterpolateTo(tag, SecondOfPairs(here), SecondOfPairs(next), fraction, c.reciprocal);
-            else
-                u = hn::ShiftRight<1>(hn::Add(u, SecondOfPairs(here)));
-        }
-    }
+    SamplesOfFrame<kStereo, kReading>(tag, here, next, fraction, c.reciprocal, u, w);
 
     // Attack, then decay, on the phases from before this frame's steps; each steps after.
     constexpr bool kShapeRight = kStereo && kReading == Reading::BothChannels;
@@ -225,7 +213,7 @@ void MixGliding(const GrainSpan* spans, int32_t count, const SourceView& view, i
     GrainFields fields[2];
     GrainState state[2];
     state[0] = LoadGrains(spans, std::min(count, width), fields[0]);
-    if (groups == 2) state[1] = LoadGrains(spans + width, count - width, fields[1]);
+    state[1] = LoadGrains(spans + width, std::max(count - width, 0), fields[1]);
     int32_t first = spans[0].from;
     int32_t last = spans[0].to;
     for (int32_t k = 1; k < count; ++k) {
@@ -248,12 +236,12 @@ void MixGliding(const GrainSpan* spans, int32_t count, const SourceView& view, i
     Lanes rightBlock = hn::Zero(tag);
     for (int32_t frame = first; frame < last; ++frame) {
         const Lanes now = hn::Set(tag, frame);
-        Lanes toLeft;
-        Lanes toRight;
+        Lanes toLeft = hn::Zero(tag);
+        Lanes toRight = hn::Zero(tag);
         StepGrains<kStereo, kReading>(state[0], fields[0], c, now, toLeft, toRight);
         if (groups == 2) {
-            Lanes moreLeft;
-            Lanes moreRight;
+            Lanes moreLeft = hn::Zero(tag);
+            Lanes moreRight = hn::Zero(tag);
             StepGrains<kStereo, kReading>(state[1], fields[1], c, now, moreLeft, moreRight);
             toLeft = wrapAdd(toLeft, moreLeft);
             if constexpr (kStereo) toRight = wrapAdd(toRight, moreRight);

@@ -81,7 +81,8 @@ HWY_INLINE void AddInto(int32_t* sums, Lanes contribution, int32_t count) {
     if constexpr (kPartial) std::copy_n(part, count, sums);
 }
 
-// What one vector of frames reads: the sample pairs, its fraction and its envelope gains.
+// What one vector of frames reads: the sample pairs (`next` is `here` when one pair holds both
+// samples), its fraction and its envelope gains.
 struct Fetched {
     Lanes here;
     Lanes next;
@@ -102,7 +103,7 @@ HWY_INLINE Fetched Fetch(const GrainConstants& c, LaneState& lanes, LaneMask inU
     Lanes index = hn::BitCast(tag, hn::IfThenElse(hn::Gt(lanes.index, c.span), hn::Sub(lanes.index, c.span), lanes.index));
     if constexpr (kPartial) index = hn::IfThenElseZero(inUse, index);
     f.here = PairsAt(tag, c.base, index);
-    if constexpr (kReading != Reading::OnePair) f.next = PairsAt(tag, c.base, hn::Add(index, c.nextFrameLead));
+    f.next = kReading == Reading::OnePair ? f.here : PairsAt(tag, c.base, hn::Add(index, c.nextFrameLead));
     f.fraction = lanes.fraction;
     if constexpr (kAttack) {
         const Bits phase = kPartial ? hn::IfThenElseZero(hn::RebindMask(bits, inUse), lanes.attack) : lanes.attack;
@@ -131,17 +132,7 @@ HWY_INLINE void Finish(const GrainConstants& c, const Fetched& f, int32_t* left,
     const LaneTag tag;
     Lanes u;
     Lanes w;  // the right channel's sample when both channels are read
-    if constexpr (kReading == Reading::OnePair) {
-        u = InterpolateTo(tag, FirstOfPairs(tag, f.here), SecondOfPairs(f.here), f.fraction, c.reciprocal);
-    } else if constexpr (kReading == Reading::TwoPairs) {
-        u = InterpolateTo(tag, FirstOfPairs(tag, f.here), SecondOfPairs(f.next), f.fraction, c.reciprocal);
-    } else {
-        u = InterpolateTo(tag, FirstOfPairs(tag, f.here), FirstOfPairs(tag, f.next), f.fraction, c.reciprocal);
-        if constexpr (kStereo)
-            w = InterpolateTo(tag, SecondOfPairs(f.here), SecondOfPairs(f.next), f.fraction, c.reciprocal);
-        else
-            u = hn::ShiftRight<1>(hn::Add(u, SecondOfPairs(f.here)));
-    }
+    SamplesOfFrame<kStereo, kReading>(tag, f.here, f.next, f.fraction, c.reciprocal, u, w);
     constexpr bool kShapeRight = kStereo && kReading == Reading::BothChannels;
     if constexpr (kAttack) {
         u = Shape(u, f.attackGain);

@@ -80,6 +80,25 @@ HWY_INLINE hn::Vec<D> InterpolateTo(D tag, hn::Vec<D> x, hn::Vec<D> y, hn::Vec<D
 #endif
 }
 
+// A frame's samples from the pair at the frame and the pair holding the next frame's sample (the
+// same pair when one pair holds both): u of the channel read, or of both channels averaged into
+// one output, and w of the right channel when both are read into two.
+template <bool kStereo, Reading kReading, class D>
+HWY_INLINE void SamplesOfFrame(D tag, hn::Vec<D> here, hn::Vec<D> next, hn::Vec<D> t, double reciprocal, hn::Vec<D>& u,
+                               hn::Vec<D>& w) {
+    if constexpr (kReading == Reading::OnePair) {
+        u = InterpolateTo(tag, FirstOfPairs(tag, here), SecondOfPairs(here), t, reciprocal);
+    } else if constexpr (kReading == Reading::TwoPairs) {
+        u = InterpolateTo(tag, FirstOfPairs(tag, here), SecondOfPairs(next), t, reciprocal);
+    } else {
+        u = InterpolateTo(tag, FirstOfPairs(tag, here), FirstOfPairs(tag, next), t, reciprocal);
+        if constexpr (kStereo)
+            w = InterpolateTo(tag, SecondOfPairs(here), SecondOfPairs(next), t, reciprocal);
+        else
+            u = hn::ShiftRight<1>(hn::Add(u, SecondOfPairs(here)));
+    }
+}
+
 // The envelope table's entry for each phase, entry 0 below 0.
 template <class D>
 HWY_INLINE hn::Vec<D> EnvelopeAt(D tag, const int16_t* envelope, hn::Vec<D> phase) {
