@@ -11,7 +11,8 @@
 //      registers, doing for each frame the same steps in the same order as the per-frame loop.
 //      Its contributions are added into a per-frame mix. These sums wrap at 32 bits, and wrapping
 //      additions commute, so adding grain by grain gives every frame the sum it gets grain by
-//      grain within the frame, whatever the order of grains (or of threads, below).
+//      grain within the frame, whatever the order of grains (or of threads, below). The vector
+//      mixes do these steps several frames of a grain, or several grains of a frame, at a time.
 //   3. Output: master gain and clamp, per frame.
 // Grains that end are released after pass 2, in list order. A record freed in this buffer is
 // therefore reused from the next buffer on rather than by a later spawn in this one; which record
