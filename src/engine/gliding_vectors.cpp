@@ -273,6 +273,7 @@ void MixGlidingGrainsOn(const GrainSpan* spans, int32_t count, const SourceView&
     case Reading::TwoPairs:
         return stereo ? MixGliding<true, Reading::TwoPairs>(spans, count, view, left, right)
                       : MixGliding<false, Reading::TwoPairs>(spans, count, view, left, right);
+    case Reading::Window:  // the frame-wise mix's own
     case Reading::BothChannels: break;
     }
     return stereo ? MixGliding<true, Reading::BothChannels>(spans, count, view, left, right)

@@ -81,6 +81,21 @@ HWY_INLINE void AddInto(int32_t* sums, Lanes contribution, int32_t count) {
     if constexpr (kPartial) std::copy_n(part, count, sums);
 }
 
+// The pairs at each lane's sample index when they all lie within 2 x lanes - 1 samples of lane
+// 0's: two loads, at lane 0's sample and one on, hold every pair, and each lane takes its pair
+// from the one its distance from lane 0 is even or odd in. Cheaper than a gather.
+HWY_INLINE Lanes PairsInWindow(const int16_t* base, Bits index) {
+    const LaneTag tag;
+    const Lanes at = hn::BitCast(tag, index);
+    const int16_t* first = base + hn::GetLane(at);
+    const Lanes even = hn::LoadU(tag, reinterpret_cast<const int32_t*>(first));
+    const Lanes odd = hn::LoadU(tag, reinterpret_cast<const int32_t*>(first + 1));
+    const Lanes distance = hn::Sub(at, hn::Set(tag, hn::GetLane(at)));
+    const auto lookup = hn::IndicesFromVec(tag, hn::ShiftRight<1>(distance));
+    return hn::IfThenElse(hn::TestBit(distance, hn::Set(tag, 1)), hn::TableLookupLanes(odd, lookup),
+                          hn::TableLookupLanes(even, lookup));
+}
+
 // What one vector of frames reads: the sample pairs (`next` is `here` when one pair holds both
 // samples), its fraction and its envelope gains.
 struct Fetched {
@@ -99,11 +114,17 @@ HWY_INLINE Fetched Fetch(const GrainConstants& c, LaneState& lanes, LaneMask inU
     const LaneTag tag;
     const BitsTag bits;
     Fetched f;
-    // Indexes past the last frame fold back by one sound length.
-    Lanes index = hn::BitCast(tag, hn::IfThenElse(hn::Gt(lanes.index, c.span), hn::Sub(lanes.index, c.span), lanes.index));
-    if constexpr (kPartial) index = hn::IfThenElseZero(inUse, index);
-    f.here = PairsAt(tag, c.base, index);
-    f.next = kReading == Reading::OnePair ? f.here : PairsAt(tag, c.base, hn::Add(index, c.nextFrameLead));
+    if constexpr (kReading == Reading::Window) {
+        // A window's run needs no fold, and its unused lanes read inside the window too.
+        f.here = PairsInWindow(c.base, lanes.index);
+        f.next = f.here;
+    } else {
+        // Indexes past the last frame fold back by one sound length.
+        Lanes index = hn::BitCast(tag, hn::IfThenElse(hn::Gt(lanes.index, c.span), hn::Sub(lanes.index, c.span), lanes.index));
+        if constexpr (kPartial) index = hn::IfThenElseZero(inUse, index);
+        f.here = PairsAt(tag, c.base, index);
+        f.next = kReading == Reading::OnePair ? f.here : PairsAt(tag, c.base, hn::Add(index, c.nextFrameLead));
+    }
     f.fraction = lanes.fraction;
     if constexpr (kAttack) {
         const Bits phase = kPartial ? hn::IfThenElseZero(hn::RebindMask(bits, inUse), lanes.attack) : lanes.attack;
@@ -200,6 +221,19 @@ int64_t AlikeFrames(const Grain& g, int64_t frames) {
     return frames;
 }
 
+// How many frames from the grain's position on can be read through windows (0: none). The lanes
+// of a vector then lie within 2 x width - 1 samples of lane 0's (the increment is at most 2h, so
+// lane k is at most 2k + 1 frames on), and the window, which reads from lane 0's sample to 2 x
+// width samples on, ends inside the block (whose last sample is the one at `span + 1`) while lane
+// 0's sample is at most span + 1 - 2 x width: while its position is below (span + 2 - 2 x width) h.
+int64_t WindowFrames(const Grain& g, const SourceView& view, int32_t width) {
+    if (g.increment > 2 * int64_t{view.h}) return 0;
+    const int64_t limit = (view.span + 2 - 2 * int64_t{width}) * view.h;
+    if (g.position >= limit) return 0;
+    if (g.increment == 0) return INT64_MAX;
+    return (limit - 1 - g.position) / g.increment + 1;
+}
+
 // The lanes of the vector starting at the grain's position: frame k of it k increments on, its
 // frame and fraction kept as the per-frame loop keeps them. Lanes past the mask are not read.
 LaneState LanesAt(const Grain& g, int32_t h, int32_t channels) {
@@ -259,11 +293,25 @@ void MixVectors(Grain& g, const SourceView& view, int32_t from, int32_t to, int3
     LaneState lanes;
     bool lanesKnown = false;
     for (int32_t frame = from; frame < to;) {
-        const auto frames = static_cast<int32_t>(AlikeFrames(g, to - frame));
+        int64_t alike = AlikeFrames(g, to - frame);
+        bool windowed = false;
+        if constexpr (kReading == Reading::OnePair) {
+            const int64_t windowFrames = WindowFrames(g, view, width);
+            windowed = windowFrames > 0;
+            if (windowed) alike = std::min(alike, windowFrames);
+        }
+        const auto frames = static_cast<int32_t>(alike);
         if (!lanesKnown) lanes = LanesAt(g, view.h, view.channels);
         const bool attacking = g.attackPhase < kPhaseOne;
         const bool decaying = g.decayLength >= g.remaining;
-        MixRunOf<kStereo, kReading>(attacking, decaying, c, lanes, frames, left + frame, right + frame);
+        if constexpr (kReading == Reading::OnePair) {
+            if (windowed)
+                MixRunOf<kStereo, Reading::Window>(attacking, decaying, c, lanes, frames, left + frame, right + frame);
+            else
+                MixRunOf<kStereo, kReading>(attacking, decaying, c, lanes, frames, left + frame, right + frame);
+        } else {
+            MixRunOf<kStereo, kReading>(attacking, decaying, c, lanes, frames, left + frame, right + frame);
+        }
 
         // The grain's own state after the run, as the per-frame loop leaves it. The position
         // stayed within the mask up to the run's last frame and passes it at most once after.
@@ -291,6 +339,7 @@ void MixGrainInVectorsOn(Grain& g, const SourceView& view, bool stereo, bool bot
     case Reading::TwoPairs:
         return stereo ? MixVectors<true, Reading::TwoPairs>(g, view, from, to, left, right)
                       : MixVectors<false, Reading::TwoPairs>(g, view, from, to, left, right);
+    case Reading::Window:  // chosen run by run by the one-pair mix
     case Reading::BothChannels: break;
     }
     return stereo ? MixVectors<true, Reading::BothChannels>(g, view, from, to, left, right)

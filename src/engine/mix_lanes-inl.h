@@ -21,9 +21,10 @@ namespace mix_lanes {
 namespace hn = hwy::HWY_NAMESPACE;
 
 // How the samples of a frame are read: one channel of a one-channel source (the pair at the
-// frame holds the next frame's sample too), one channel of a wider source (a second pair, one
-// frame on), or the first two channels (the pair at the frame and the pair one frame on).
-enum class Reading { OnePair, TwoPairs, BothChannels };
+// frame holds the next frame's sample too), the same through a window of consecutive samples
+// (see the frame-wise mix), one channel of a wider source (a second pair, one frame on), or the
+// first two channels (the pair at the frame and the pair one frame on).
+enum class Reading { OnePair, Window, TwoPairs, BothChannels };
 
 inline Reading ReadingOf(const SourceView& view, bool bothChannels) {
     if (bothChannels) return Reading::BothChannels;
@@ -86,7 +87,7 @@ HWY_INLINE hn::Vec<D> InterpolateTo(D tag, hn::Vec<D> x, hn::Vec<D> y, hn::Vec<D
 template <bool kStereo, Reading kReading, class D>
 HWY_INLINE void SamplesOfFrame(D tag, hn::Vec<D> here, hn::Vec<D> next, hn::Vec<D> t, double reciprocal, hn::Vec<D>& u,
                                hn::Vec<D>& w) {
-    if constexpr (kReading == Reading::OnePair) {
+    if constexpr (kReading == Reading::OnePair || kReading == Reading::Window) {
         u = InterpolateTo(tag, FirstOfPairs(tag, here), SecondOfPairs(here), t, reciprocal);
     } else if constexpr (kReading == Reading::TwoPairs) {
         u = InterpolateTo(tag, FirstOfPairs(tag, here), SecondOfPairs(next), t, reciprocal);
