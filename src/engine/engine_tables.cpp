@@ -1,6 +1,8 @@
 // Fills the engine tables from their formulas; the constants are pi-based values in single precision.
 #include "engine/engine_tables.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "engine/fixed_point.h"
@@ -23,7 +25,7 @@ void BuildEngineTables(EngineTables& tables) {
         const double a = kPiSingle * (static_cast<double>(i) / 8192.0 - 1.0);
         tables.envelope[i] = static_cast<int16_t>(T(16384.0 * std::cos(a) + 16384.0));
     }
-    tables.envelope[kEnvelopeSize] = tables.envelope[kEnvelopeSize - 1];
+    std::fill(tables.envelope.begin() + kEnvelopeSize, tables.envelope.end(), tables.envelope[kEnvelopeSize - 1]);
 
     for (int i = 0; i < kPanSize; ++i)
         tables.pan[i] = static_cast<int16_t>(T(32767.0 * std::sin(i * kPiOver16384Single)));

@@ -54,6 +54,8 @@ struct GrainConstants {
     Lanes fractionStep;    // a vector's fraction
     Bits attackStep;       // a vector's attack steps
     Bits decayStep;
+    bool attackByWindow;   // the envelope steps allow reading it through windows
+    bool decayByWindow;
 };
 
 // Each lane's own frame: the sample index of its frame (before the fold), fraction, phases.
@@ -81,19 +83,29 @@ HWY_INLINE void AddInto(int32_t* sums, Lanes contribution, int32_t count) {
     if constexpr (kPartial) std::copy_n(part, count, sums);
 }
 
-// The pairs at each lane's sample index when they all lie within 2 x lanes - 1 samples of lane
-// 0's: two loads, at lane 0's sample and one on, hold every pair, and each lane takes its pair
-// from the one its distance from lane 0 is even or odd in. Cheaper than a gather.
-HWY_INLINE Lanes PairsInWindow(const int16_t* base, Bits index) {
+// The pairs at each lane's index when they all lie within 2 x lanes - 1 of `first`, the lowest:
+// two loads, at `first` and one on, hold every pair, and each lane takes its pair from the one
+// its distance from `first` is even or odd in. Cheaper than a gather.
+HWY_INLINE Lanes PairsInWindow(const int16_t* base, Lanes index, int32_t first) {
     const LaneTag tag;
-    const Lanes at = hn::BitCast(tag, index);
-    const int16_t* first = base + hn::GetLane(at);
-    const Lanes even = hn::LoadU(tag, reinterpret_cast<const int32_t*>(first));
-    const Lanes odd = hn::LoadU(tag, reinterpret_cast<const int32_t*>(first + 1));
-    const Lanes distance = hn::Sub(at, hn::Set(tag, hn::GetLane(at)));
+    const Lanes even = hn::LoadU(tag, reinterpret_cast<const int32_t*>(base + first));
+    const Lanes odd = hn::LoadU(tag, reinterpret_cast<const int32_t*>(base + first + 1));
+    const Lanes distance = hn::Sub(index, hn::Set(tag, first));
     const auto lookup = hn::IndicesFromVec(tag, hn::ShiftRight<1>(distance));
     return hn::IfThenElse(hn::TestBit(distance, hn::Set(tag, 1)), hn::TableLookupLanes(odd, lookup),
                           hn::TableLookupLanes(even, lookup));
+}
+
+// The envelope entries of phases that step by at most 2^16 from lane to lane, rising (the
+// attack) or falling (the decay): each lane's entry is then at most two on from the next lower
+// lane's, so all lie within 2 x lanes - 1 of the lowest lane's, where the window starts. The
+// lowest entry is at most the last one, and the table's tail holds the rest of the window.
+template <bool kFalling>
+HWY_INLINE Lanes EnvelopeInWindow(const int16_t* envelope, Bits phase) {
+    const LaneTag tag;
+    const Lanes index = hn::ShiftRight<15>(hn::Max(hn::BitCast(tag, phase), hn::Zero(tag)));
+    const int32_t first = kFalling ? hn::GetLane(hn::Reverse(tag, index)) : hn::GetLane(index);
+    return FirstOfPairs(tag, PairsInWindow(envelope, index, first));
 }
 
 // What one vector of frames reads: the sample pairs (`next` is `here` when one pair holds both
@@ -116,7 +128,8 @@ HWY_INLINE Fetched Fetch(const GrainConstants& c, LaneState& lanes, LaneMask inU
     Fetched f;
     if constexpr (kReading == Reading::Window) {
         // A window's run needs no fold, and its unused lanes read inside the window too.
-        f.here = PairsInWindow(c.base, lanes.index);
+        const Lanes index = hn::BitCast(tag, lanes.index);
+        f.here = PairsInWindow(c.base, index, hn::GetLane(index));
         f.next = f.here;
     } else {
         // Indexes past the last frame fold back by one sound length.
@@ -126,14 +139,24 @@ HWY_INLINE Fetched Fetch(const GrainConstants& c, LaneState& lanes, LaneMask inU
         f.next = kReading == Reading::OnePair ? f.here : PairsAt(tag, c.base, hn::Add(index, c.nextFrameLead));
     }
     f.fraction = lanes.fraction;
+    // Through a window where the steps allow (the unused lanes of a partly filled vector keep
+    // stepping, so they stay in it), else gathered, the unused lanes at entry 0.
     if constexpr (kAttack) {
-        const Bits phase = kPartial ? hn::IfThenElseZero(hn::RebindMask(bits, inUse), lanes.attack) : lanes.attack;
-        f.attackGain = EnvelopeAt(tag, c.envelope, hn::BitCast(tag, phase));
+        if (c.attackByWindow) {
+            f.attackGain = EnvelopeInWindow<false>(c.envelope, lanes.attack);
+        } else {
+            const Bits phase = kPartial ? hn::IfThenElseZero(hn::RebindMask(bits, inUse), lanes.attack) : lanes.attack;
+            f.attackGain = EnvelopeAt(tag, c.envelope, hn::BitCast(tag, phase));
+        }
         lanes.attack = hn::Add(lanes.attack, c.attackStep);
     }
     if constexpr (kDecay) {
-        const Bits phase = kPartial ? hn::IfThenElseZero(hn::RebindMask(bits, inUse), lanes.decay) : lanes.decay;
-        f.decayGain = EnvelopeAt(tag, c.envelope, hn::BitCast(tag, phase));
+        if (c.decayByWindow) {
+            f.decayGain = EnvelopeInWindow<true>(c.envelope, lanes.decay);
+        } else {
+            const Bits phase = kPartial ? hn::IfThenElseZero(hn::RebindMask(bits, inUse), lanes.decay) : lanes.decay;
+            f.decayGain = EnvelopeAt(tag, c.envelope, hn::BitCast(tag, phase));
+        }
         lanes.decay = hn::Sub(lanes.decay, c.decayStep);
     }
 
@@ -283,6 +306,8 @@ GrainConstants ConstantsOf(const Grain& g, const SourceView& view, Reading readi
     c.fractionStep = hn::Set(tag, static_cast<int32_t>(vectorAdvance % h));
     c.attackStep = hn::Set(bits, width * static_cast<uint32_t>(g.attackStep));
     c.decayStep = hn::Set(bits, width * static_cast<uint32_t>(g.decayStep));
+    c.attackByWindow = g.attackStep >= 0 && g.attackStep <= 1 << 16;
+    c.decayByWindow = g.decayStep >= 0 && g.decayStep <= 1 << 16;
     return c;
 }
 
