@@ -108,6 +108,17 @@ HWY_INLINE Lanes EnvelopeInWindow(const int16_t* envelope, Bits phase) {
     return FirstOfPairs(tag, PairsInWindow(envelope, index, first));
 }
 
+// A vector's envelope gains: through a window where the steps allow (the unused lanes of a
+// partly filled vector keep stepping, so they stay in it), else gathered, the unused lanes at
+// entry 0.
+template <bool kFalling, bool kPartial>
+HWY_INLINE Lanes EnvelopeGains(const int16_t* envelope, Bits phase, bool byWindow, LaneMask inUse) {
+    const LaneTag tag;
+    if (byWindow) return EnvelopeInWindow<kFalling>(envelope, phase);
+    if constexpr (kPartial) phase = hn::IfThenElseZero(hn::RebindMask(BitsTag(), inUse), phase);
+    return EnvelopeAt(tag, envelope, hn::BitCast(tag, phase));
+}
+
 // What one vector of frames reads: the sample pairs (`next` is `here` when one pair holds both
 // samples), its fraction and its envelope gains.
 struct Fetched {
@@ -139,24 +150,12 @@ HWY_INLINE Fetched Fetch(const GrainConstants& c, LaneState& lanes, LaneMask inU
         f.next = kReading == Reading::OnePair ? f.here : PairsAt(tag, c.base, hn::Add(index, c.nextFrameLead));
     }
     f.fraction = lanes.fraction;
-    // Through a window where the steps allow (the unused lanes of a partly filled vector keep
-    // stepping, so they stay in it), else gathered, the unused lanes at entry 0.
     if constexpr (kAttack) {
-        if (c.attackByWindow) {
-            f.attackGain = EnvelopeInWindow<false>(c.envelope, lanes.attack);
-        } else {
-            const Bits phase = kPartial ? hn::IfThenElseZero(hn::RebindMask(bits, inUse), lanes.attack) : lanes.attack;
-            f.attackGain = EnvelopeAt(tag, c.envelope, hn::BitCast(tag, phase));
-        }
+        f.attackGain = EnvelopeGains<false, kPartial>(c.envelope, lanes.attack, c.attackByWindow, inUse);
         lanes.attack = hn::Add(lanes.attack, c.attackStep);
     }
     if constexpr (kDecay) {
-        if (c.decayByWindow) {
-            f.decayGain = EnvelopeInWindow<true>(c.envelope, lanes.decay);
-        } else {
-            const Bits phase = kPartial ? hn::IfThenElseZero(hn::RebindMask(bits, inUse), lanes.decay) : lanes.decay;
-            f.decayGain = EnvelopeAt(tag, c.envelope, hn::BitCast(tag, phase));
-        }
+        f.decayGain = EnvelopeGains<true, kPartial>(c.envelope, lanes.decay, c.decayByWindow, inUse);
         lanes.decay = hn::Sub(lanes.decay, c.decayStep);
     }
 
